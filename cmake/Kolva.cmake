@@ -1,0 +1,36 @@
+# Shared build rules: one library target per source folder, one test program per test folder.
+
+set(KOLVA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror=return-type)
+if(KOLVA_SANITIZE)
+    set(KOLVA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer
+                              -fno-sanitize-recover=undefined)
+    add_compile_options(${KOLVA_SANITIZER_FLAGS})
+    add_link_options(${KOLVA_SANITIZER_FLAGS})
+endif()
+
+# kolva_add_library(<name> SOURCES ... [DEPS ...])
+# A static library named kolva_<name>, whose headers are included as "<folder>/<file>.h"
+# relative to src/.
+function(kolva_add_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_library(kolva_${name} STATIC ${ARG_SOURCES})
+    target_include_directories(kolva_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_compile_options(kolva_${name} PRIVATE ${KOLVA_WARNINGS})
+    target_link_libraries(kolva_${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# kolva_add_test(<name> SOURCES ... [DEPS ...])
+# A GoogleTest program registered with CTest; every test runs headless.
+function(kolva_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(test_${name} ${ARG_SOURCES})
+    target_compile_options(test_${name} PRIVATE ${KOLVA_WARNINGS})
+    target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_options(test_${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/Printers.h)
+    target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} kolva_testsupport GTest::gtest)
+    add_dependencies(test_${name} kolva_test_programs)
+    add_test(NAME ${name} COMMAND test_${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KOLVA_TEST_BIN=${PROJECT_BINARY_DIR}/tests/support;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1"
+        TIMEOUT 300)
+endfunction()

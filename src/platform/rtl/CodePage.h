@@ -1,0 +1,22 @@
+#pragma once
+// The 8-bit code pages of the system: ANSI (Windows-1252) and OEM (850).
+//
+// Characters that a code page lacks become a close look-alike where one exists, else "?".
+
+#include <QByteArray>
+
+#include "platform/rtl/String.h"
+
+namespace rtl {
+
+enum class CodePage { Ansi, Oem };
+
+QByteArray ToCodePage(const String& text, CodePage page);
+String FromCodePage(const QByteArray& bytes, CodePage page);
+
+inline QByteArray ToAnsi(const String& text) { return ToCodePage(text, CodePage::Ansi); }
+inline String FromAnsi(const QByteArray& bytes) { return FromCodePage(bytes, CodePage::Ansi); }
+inline QByteArray ToOem(const String& text) { return ToCodePage(text, CodePage::Oem); }
+inline String FromOem(const QByteArray& bytes) { return FromCodePage(bytes, CodePage::Oem); }
+
+} // namespace rtl
