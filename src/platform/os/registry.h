@@ -18,10 +18,10 @@
 // Keys are compared without regard to case and keep the case they were created with. A key
 // path that starts with a backslash counts from the root; any other from the open key.
 
-#include <memory>
-
 #include "platform/os/registry_value.h"
 #include "platform/rtl/Exception.h"
+
+#include <memory>
 
 class TStringList;
 
@@ -90,11 +90,11 @@ public:
     // Typed reads. A value of another type raises "Invalid data type for '%s'". A missing value
     // reads as empty text, empty bytes or an empty list; ReadInteger, ReadBool and ReadInt64
     // raise "Failed to get data for '%s'" instead.
-    String ReadString(const String& name) const; // REG_SZ or REG_EXPAND_SZ
-    int ReadInteger(const String& name) const;   // REG_DWORD
-    bool ReadBool(const String& name) const;     // ReadInteger <> 0
-    qint64 ReadInt64(const String& name) const;  // REG_QWORD
-    QByteArray ReadBinaryData(const String& name) const;  // REG_BINARY or an unnamed type
+    String ReadString(const String& name) const;           // REG_SZ or REG_EXPAND_SZ
+    int ReadInteger(const String& name) const;             // REG_DWORD
+    bool ReadBool(const String& name) const;               // ReadInteger <> 0
+    qint64 ReadInt64(const String& name) const;            // REG_QWORD
+    QByteArray ReadBinaryData(const String& name) const;   // REG_BINARY or an unnamed type
     QStringList ReadMultiString(const String& name) const; // REG_MULTI_SZ
     // Any value as it is stored; nothing when it is missing.
     std::optional<TRegValue> ReadValue(const String& name) const;

@@ -5,9 +5,9 @@
 // allowed). Apply() runs the changes in the order they were added, in one transaction over the
 // hives involved, so other programs see either none of them or all.
 
-#include <memory>
-
 #include "platform/os/registry.h"
+
+#include <memory>
 
 class TRegistryBatch {
 public:

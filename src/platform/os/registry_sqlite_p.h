@@ -1,10 +1,10 @@
 #pragma once
 // The hive files: SQLite databases holding the keys and values of one root each.
 
+#include "platform/os/registry.h"
+
 #include <memory>
 #include <optional>
-
-#include "platform/os/registry.h"
 
 namespace registry {
 
@@ -14,8 +14,14 @@ std::optional<Hive> HiveOf(HKEY root);
 // Where the hive lives now (KOLVA_REGISTRY_DIR, XDG_CONFIG_HOME and HOME are read every time).
 String HiveFileName(Hive hive);
 
-// A failure to read or write a hive, in words for a message.
-KOLVA_DECLARE_EXCEPTION(EHiveError, ERegistryException)
+// A failure to write a hive, in words for a message, and which hive failed when known.
+class EHiveError : public ERegistryException {
+public:
+    explicit EHiveError(const String& reason, std::optional<Hive> failed = std::nullopt)
+        : ERegistryException(reason), hive(failed) {}
+    String ClassName() const override { return QStringLiteral("ERegistryException"); }
+    std::optional<Hive> hive;
+};
 
 // One connection to hive files for one operation. Keys are passed as folded paths
 // ("software\tamsolve"), the root being "".
@@ -34,7 +40,7 @@ public:
     HiveDb& operator=(HiveDb&&) = delete;
 
     bool KeyExists(Hive hive, const String& key);
-    QStringList SubKeys(Hive hive, const String& key); // stored names, in folded order
+    QStringList SubKeys(Hive hive, const String& key);    // stored names, in folded order
     QStringList ValueNames(Hive hive, const String& key); // in the order of creation
     std::optional<TRegValue> Value(Hive hive, const String& key, const String& name);
 

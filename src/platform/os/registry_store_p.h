@@ -2,10 +2,10 @@
 // The registry's store: the hive files and the read-only views beside them, as one tree per
 // root. TRegistry and TRegistryBatch stand on it; nothing else should.
 
+#include "platform/os/registry.h"
+
 #include <optional>
 #include <vector>
-
-#include "platform/os/registry.h"
 
 namespace registry {
 

@@ -74,7 +74,9 @@ TRegValue TRegValue::FromQword(quint64 v) {
     return value;
 }
 
-TRegValue TRegValue::FromBinary(const QByteArray& bytes, quint32 type) { return {type, bytes}; }
+TRegValue TRegValue::FromBinary(const QByteArray& bytes, quint32 type) {
+    return {type, bytes};
+}
 
 String TRegValue::AsString() const {
     qsizetype pos = 0;

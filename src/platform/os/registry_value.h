@@ -1,10 +1,10 @@
 #pragma once
 // A registry value in the form Windows stores it: a REG_* type and its bytes.
 
+#include "platform/rtl/String.h"
+
 #include <QByteArray>
 #include <QStringList>
-
-#include "platform/rtl/String.h"
 
 // The value types of the registry, numbered as on Windows.
 constexpr quint32 REG_NONE = 0;
@@ -21,7 +21,15 @@ constexpr quint32 REG_RESOURCE_REQUIREMENTS_LIST = 10;
 constexpr quint32 REG_QWORD = 11;
 
 // How TRegistry classifies a value; every type without a name of its own is rdUnknown.
-enum TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary, rdMultiString, rdInt64 };
+enum TRegDataType {
+    rdUnknown,
+    rdString,
+    rdExpandString,
+    rdInteger,
+    rdBinary,
+    rdMultiString,
+    rdInt64
+};
 
 TRegDataType RegDataTypeOf(quint32 regType);
 

@@ -1,10 +1,10 @@
 #pragma once
 // Read-only subtrees of the registry served from outside the hive files.
 
+#include "platform/os/registry.h"
+
 #include <utility>
 #include <vector>
-
-#include "platform/os/registry.h"
 
 namespace registry {
 
