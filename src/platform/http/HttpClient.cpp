@@ -1,0 +1,266 @@
+#include "platform/http/HttpClient.h"
+
+#include "platform/rtl/Format.h"
+
+#include <QCoreApplication>
+#include <QIODevice>
+#include <QThread>
+#include <QUrl>
+#include <chrono>
+#include <cstring>
+#include <curl/curl.h>
+#include <mutex>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// An error page is kept only as far as a message might quote it.
+constexpr qsizetype kErrorBodyLimit = 64 * 1024;
+// Between checks a worker waits at most this long; the library wakes it earlier on any event.
+constexpr int kWorkerStepMs = 1000;
+
+struct EasyDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiDeleter {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+
+void EnsureCurlInitialised() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool OnMainThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app != nullptr && QThread::currentThread() == app->thread();
+}
+
+// Keeps the easy handle attached to the multi handle for the length of one transfer.
+class Attachment {
+public:
+    Attachment(CURLM* multi, CURL* easy) : multi_(multi), easy_(easy) {
+        if (curl_multi_add_handle(multi_, easy_) != CURLM_OK)
+            throw EHttpError(QStringLiteral("Cannot start the HTTP request."));
+    }
+    ~Attachment() { curl_multi_remove_handle(multi_, easy_); }
+    Attachment(const Attachment&) = delete;
+    Attachment& operator=(const Attachment&) = delete;
+
+private:
+    CURLM* multi_;
+    CURL* easy_;
+};
+
+String CurlText(CURLcode code, const char* errorBuffer) {
+    return String::fromUtf8(errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code));
+}
+
+} // namespace
+
+// The state of one request, shared with the library's callbacks.
+struct THttpClient::Transfer {
+    QIODevice* stream = nullptr;
+    int code = -1;
+    QByteArray statusLine;
+    qint64 contentLength = -1;
+    bool headersDone = false;
+    QByteArray errorBody;
+    bool streamFailed = false;
+    String streamError;
+    bool connected = false;
+    Clock::time_point lastByte = Clock::now();
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
+        auto* t = static_cast<Transfer*>(self);
+        const size_t n = size * count;
+        t->lastByte = Clock::now();
+        const QByteArray line = QByteArray(data, qsizetype(n)).trimmed();
+        if (line.startsWith("HTTP/")) {
+            // A new answer (after an interim 1xx one) starts over.
+            t->statusLine = line;
+            t->code = line.split(' ').value(1).toInt();
+            t->contentLength = -1;
+            t->headersDone = false;
+            t->errorBody.clear();
+        } else if (line.isEmpty()) {
+            t->headersDone = t->code >= 200;
+        } else {
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0 &&
+                line.left(colon).trimmed().compare("Content-Length", Qt::CaseInsensitive) == 0) {
+                bool ok = false;
+                const qint64 length = line.mid(colon + 1).trimmed().toLongLong(&ok);
+                t->contentLength = ok && length >= 0 ? length : -1;
+            }
+        }
+        return n;
+    }
+
+    static size_t OnBody(char* data, size_t size, size_t count, void* self) {
+        auto* t = static_cast<Transfer*>(self);
+        const size_t n = size * count;
+        t->lastByte = Clock::now();
+        if (t->code >= 300 || t->stream == nullptr) {
+            t->errorBody.append(data, qMin(qsizetype(n), kErrorBodyLimit - t->errorBody.size()));
+            return n;
+        }
+        if (t->stream->write(data, qint64(n)) != qint64(n)) {
+            t->streamFailed = true;
+            t->streamError = t->stream->errorString();
+            return 0;
+        }
+        return n;
+    }
+
+    static int OnConnected(void* self, char*, char*, int, int) {
+        auto* t = static_cast<Transfer*>(self);
+        t->connected = true;
+        t->lastByte = Clock::now();
+        return CURL_PREREQFUNC_OK;
+    }
+};
+
+THttpClient::THttpClient() = default;
+THttpClient::~THttpClient() = default;
+
+void THttpClient::Head(const String& url) {
+    Perform(url, true, nullptr);
+}
+
+void THttpClient::Get(const String& url, QIODevice& stream) {
+    Perform(url, false, &stream);
+}
+
+void THttpClient::Perform(const String& url, bool head, QIODevice* stream) {
+    responseCode_ = -1;
+    responseText_.clear();
+    contentLength_ = -1;
+
+    const QUrl address(url, QUrl::StrictMode);
+    const String scheme = address.scheme().toLower();
+    if (!address.isValid() || address.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+        throw EHttpError(Format(QStringLiteral("Invalid HTTP address '%s'"), {url}));
+    if (stream != nullptr && !stream->isWritable())
+        throw EHttpError(QStringLiteral("The stream for the answer is not open for writing."));
+
+    EnsureCurlInitialised();
+    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    if (!easy || !multi)
+        throw EHttpError(QStringLiteral("Out of resources for an HTTP request."));
+
+    Transfer t;
+    t.stream = stream;
+    const QByteArray encoded = address.toEncoded();
+    CURL* e = easy.get();
+    curl_easy_setopt(e, CURLOPT_URL, encoded.constData());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_PROXY, "");
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_USERAGENT, "Mozilla/5.0 (compatible; Kolva)");
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(0, connectTimeout_)));
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &Transfer::OnConnected);
+    curl_easy_setopt(e, CURLOPT_PREREQDATA, &t);
+    if (head)
+        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+
+    const bool mainThread = OnMainThread();
+    const auto readTimeout = std::chrono::milliseconds(qMax(0, readTimeout_));
+    const auto antiFreeze = std::chrono::milliseconds(AntiFreezeIdleMs);
+    bool readTimedOut = false;
+    CURLcode result = CURLE_OK;
+    {
+        Attachment attached(multi.get(), e);
+        auto lastEvents = Clock::now();
+        for (;;) {
+            int running = 0;
+            CURLMcode mc = curl_multi_perform(multi.get(), &running);
+            if (mc != CURLM_OK)
+                throw EHttpError(String::fromUtf8(curl_multi_strerror(mc)));
+            if (running == 0)
+                break;
+
+            auto step = std::chrono::milliseconds(mainThread ? AntiFreezeIdleMs : kWorkerStepMs);
+            if (t.connected && readTimeout.count() > 0) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    readTimeout - (Clock::now() - t.lastByte));
+                step = qBound(std::chrono::milliseconds(1), left, step);
+            }
+            int events = 0;
+            mc = curl_multi_poll(multi.get(), nullptr, 0, int(step.count()), &events);
+            if (mc != CURLM_OK)
+                throw EHttpError(String::fromUtf8(curl_multi_strerror(mc)));
+            const auto now = Clock::now();
+            // Readiness of the socket after connecting means bytes (or the peer's close) arrived.
+            if (events > 0 && t.connected)
+                t.lastByte = now;
+            if (t.connected && readTimeout.count() > 0 && now - t.lastByte >= readTimeout) {
+                readTimedOut = true;
+                break;
+            }
+            if (mainThread && now - lastEvents >= antiFreeze) {
+                QCoreApplication::processEvents();
+                lastEvents = Clock::now();
+            }
+        }
+        int pending = 0;
+        if (CURLMsg* msg = curl_multi_info_read(multi.get(), &pending);
+            msg != nullptr && msg->msg == CURLMSG_DONE)
+            result = msg->data.result;
+    }
+
+    responseCode_ = t.code;
+    responseText_ = String::fromLatin1(t.statusLine);
+    contentLength_ = t.contentLength;
+
+    // Once the server has answered with an error status, that answer is the failure, even when
+    // its error page did not arrive completely.
+    if (t.code >= 300 && t.headersDone)
+        throw EHttpProtocolError(t.code, responseText_, t.errorBody);
+    if (readTimedOut)
+        throw EHttpReadTimeout(QStringLiteral("Read timed out."));
+
+    switch (result) {
+    case CURLE_OK:
+        return;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR: {
+        long osError = 0;
+        curl_easy_getinfo(e, CURLINFO_OS_ERRNO, &osError);
+        String message = CurlText(result, t.errorBuffer);
+        if (osError != 0)
+            message =
+                Format(QStringLiteral("Socket Error # %d: %s (%s)"),
+                       {int(osError), String::fromLocal8Bit(strerror(int(osError))), message});
+        throw EHttpSocketError(int(osError), message);
+    }
+    case CURLE_OPERATION_TIMEDOUT:
+        if (!t.connected)
+            throw EHttpConnectTimeout(QStringLiteral("Connect timed out."));
+        throw EHttpReadTimeout(QStringLiteral("Read timed out."));
+    case CURLE_GOT_NOTHING:
+        throw EHttpConnectionClosed(QStringLiteral("Connection closed without an answer."));
+    case CURLE_PARTIAL_FILE:
+        throw EHttpConnectionClosed(
+            QStringLiteral("Connection closed before the whole answer arrived."));
+    case CURLE_WRITE_ERROR:
+        if (t.streamFailed)
+            throw EHttpError(Format(QStringLiteral("Cannot write the answer to the stream: %s"),
+                                    {t.streamError}));
+        break;
+    default:
+        break;
+    }
+    throw EHttpError(CurlText(result, t.errorBuffer));
+}

@@ -1,0 +1,66 @@
+#pragma once
+// THttpClient: a blocking HTTP/1.1 client for plain HTTP (and HTTPS) addresses.
+//
+// Each call blocks until the answer is complete or has failed. On the application's main thread
+// a call keeps the window alive: whenever it has waited for AntiFreezeIdleMs without processing
+// events, it lets the application process its pending events (so handlers may run inside the
+// call and must tolerate that). On any other thread a call just blocks.
+//
+// The client connects directly (no proxy from the environment), does not follow redirects and
+// accepts only http and https addresses. A client is used by one thread at a time and must not
+// be destroyed from an event handler running inside one of its own calls.
+
+#include "platform/http/HttpErrors.h"
+#include "platform/rtl/String.h"
+
+#include <QByteArray>
+#include <memory>
+
+class QIODevice;
+
+class THttpClient {
+public:
+    // How long a call on the main thread may wait before it processes the application's events.
+    static constexpr int AntiFreezeIdleMs = 75;
+
+    THttpClient();
+    ~THttpClient();
+    THttpClient(const THttpClient&) = delete;
+    THttpClient& operator=(const THttpClient&) = delete;
+
+    // Milliseconds without a single arriving byte, once connected, after which a call fails with
+    // EHttpReadTimeout. 0 (the default) waits without limit.
+    int ReadTimeout() const { return readTimeout_; }
+    void setReadTimeout(int ms) { readTimeout_ = ms; }
+
+    // Milliseconds that resolving the name and connecting may take before a call fails with
+    // EHttpConnectTimeout. 0 (the default) leaves it to the library (minutes).
+    int ConnectTimeout() const { return connectTimeout_; }
+    void setConnectTimeout(int ms) { connectTimeout_ = ms; }
+
+    // Sends a HEAD request for `url`. Returns when the status line and headers have arrived with
+    // a status below 300; raises the EHttpError family otherwise (see HttpErrors.h).
+    void Head(const String& url);
+
+    // Sends a GET request for `url` and appends the body to `stream`, which must be open for
+    // writing. Raises as Head does; after a failure the stream may hold part of the body, and an
+    // error page is never written to it (EHttpProtocolError::ErrorBody holds its start).
+    void Get(const String& url, QIODevice& stream);
+
+    // The status code of the last answer, e.g. 200 or 404; -1 when the last call got none.
+    int ResponseCode() const { return responseCode_; }
+    // The status line of the last answer, e.g. "HTTP/1.1 200 OK"; empty when there was none.
+    const String& ResponseText() const { return responseText_; }
+    // The Content-Length the last answer announced; -1 when it announced none.
+    qint64 ContentLength() const { return contentLength_; }
+
+private:
+    struct Transfer;
+    void Perform(const String& url, bool head, QIODevice* stream);
+
+    int readTimeout_ = 0;
+    int connectTimeout_ = 0;
+    int responseCode_ = -1;
+    String responseText_;
+    qint64 contentLength_ = -1;
+};

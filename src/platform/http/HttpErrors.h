@@ -1,0 +1,48 @@
+#pragma once
+// Failures of the HTTP client, in three kinds that callers tell apart:
+//   EHttpProtocolError - the server answered, with an error status;
+//   EHttpSocketError   - the socket layer failed: refused, unreachable, name not found, reset;
+//   any other EHttpError - read or connect time-out, a connection closed without (a whole)
+//                          answer, a bad address, a stream that could not be written.
+
+#include "platform/rtl/Exception.h"
+
+// The root of every failure the HTTP client raises; raised as such for the "other" kind.
+KOLVA_DECLARE_EXCEPTION(EHttpError, Exception)
+
+// The server answered with a status of 300 or more (redirects are not followed).
+class EHttpProtocolError : public EHttpError {
+public:
+    // `message` is the status line as received, e.g. "HTTP/1.1 404 Not Found".
+    EHttpProtocolError(int errorCode, const String& message, const QByteArray& errorBody = {});
+    String ClassName() const override { return QStringLiteral("EHttpProtocolError"); }
+
+    // The response code, e.g. 404.
+    int ErrorCode() const { return errorCode_; }
+    // The start of the error page the server sent with the status (at most 64 KiB).
+    const QByteArray& ErrorBody() const { return errorBody_; }
+
+private:
+    int errorCode_;
+    QByteArray errorBody_;
+};
+
+// The socket layer failed; LastError() is the system's error number, 0 when none was given
+// (for example for a name that could not be resolved).
+class EHttpSocketError : public EHttpError {
+public:
+    EHttpSocketError(int lastError, const String& message);
+    String ClassName() const override { return QStringLiteral("EHttpSocketError"); }
+
+    int LastError() const { return lastError_; }
+
+private:
+    int lastError_;
+};
+
+// No byte arrived for the read time-out once the connection stood.
+KOLVA_DECLARE_EXCEPTION(EHttpReadTimeout, EHttpError)
+// The connection could not be made within the connect time-out.
+KOLVA_DECLARE_EXCEPTION(EHttpConnectTimeout, EHttpError)
+// The server closed the connection without an answer, or before the announced body was complete.
+KOLVA_DECLARE_EXCEPTION(EHttpConnectionClosed, EHttpError)

@@ -1,0 +1,225 @@
+#include "support/http/LoopbackHttpServer.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace kolva::test {
+namespace {
+
+sockaddr_in Loopback(quint16 port) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(port);
+    return addr;
+}
+
+// Waits until `fd` is readable or hung up; false after `timeoutMs` (negative: no limit).
+bool WaitReadable(int fd, int timeoutMs) {
+    pollfd p{fd, POLLIN, 0};
+    for (;;) {
+        int n = ::poll(&p, 1, timeoutMs);
+        if (n >= 0)
+            return n > 0;
+        if (errno != EINTR)
+            return true;
+    }
+}
+
+bool SendAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// Reads up to the blank line that ends a request head; empty when the peer went away first.
+QByteArray ReadRequestHead(int fd) {
+    QByteArray head;
+    char buffer[4096];
+    while (!head.contains("\r\n\r\n")) {
+        if (!WaitReadable(fd, -1))
+            return {};
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return {};
+        head.append(buffer, n);
+    }
+    return head;
+}
+
+} // namespace
+
+HttpAnswer HttpAnswer::Status(int status, QByteArray reason, QByteArray body) {
+    HttpAnswer a;
+    a.status = status;
+    a.reason = std::move(reason);
+    a.body = std::move(body);
+    return a;
+}
+
+HttpAnswer HttpAnswer::Make(Mode mode) {
+    HttpAnswer a;
+    a.mode = mode;
+    a.body = "0123456789abcdefghijklmnopqrstuvwxyz";
+    return a;
+}
+
+LoopbackHttpServer::LoopbackHttpServer(HttpAnswer answer) : answer_(std::move(answer)) {
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int one = 1;
+    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr = Loopback(0);
+    if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listenFd_, 16) != 0) {
+        ADD_FAILURE() << "loopback server cannot listen: " << strerror(errno);
+        return;
+    }
+    socklen_t len = sizeof addr;
+    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "loopback server cannot make its wake pipe";
+        return;
+    }
+    wakeRead_ = pipeFds[0];
+    wakeWrite_ = pipeFds[1];
+    acceptor_ = std::thread([this] { acceptLoop(); });
+}
+
+LoopbackHttpServer::~LoopbackHttpServer() {
+    stopping_ = true;
+    if (wakeWrite_ >= 0) {
+        char byte = 1;
+        (void)!::write(wakeWrite_, &byte, 1);
+    }
+    if (acceptor_.joinable())
+        acceptor_.join();
+    dropConnections();
+    for (std::thread& t : connections_)
+        t.join();
+    for (int fd : {listenFd_, wakeRead_, wakeWrite_})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+void LoopbackHttpServer::setAnswer(const HttpAnswer& answer) {
+    std::lock_guard lock(mutex_);
+    answer_ = answer;
+}
+
+QString LoopbackHttpServer::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+}
+
+QList<QByteArray> LoopbackHttpServer::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+bool LoopbackHttpServer::waitForRequests(int count, int timeoutMs) const {
+    std::unique_lock lock(mutex_);
+    return requestArrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                    [&] { return requests_.size() >= count; });
+}
+
+void LoopbackHttpServer::dropConnections() {
+    std::lock_guard lock(mutex_);
+    for (int fd : openFds_)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+void LoopbackHttpServer::acceptLoop() {
+    while (!stopping_) {
+        pollfd p[2] = {{listenFd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+        if (::poll(p, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (stopping_ || !(p[0].revents & POLLIN))
+            continue;
+        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        std::lock_guard lock(mutex_);
+        openFds_.append(fd);
+        connections_.emplace_back([this, fd] { serve(fd); });
+    }
+}
+
+void LoopbackHttpServer::serve(int fd) {
+    const QByteArray head = ReadRequestHead(fd);
+    HttpAnswer answer;
+    bool isHead = false;
+    if (!head.isEmpty()) {
+        const QByteArray requestLine = head.left(head.indexOf("\r\n"));
+        const QList<QByteArray> parts = requestLine.split(' ');
+        isHead = parts.value(0) == "HEAD";
+        std::lock_guard lock(mutex_);
+        answer = answer_;
+        requests_.append(parts.value(0) + ' ' + parts.value(1));
+        requestArrived_.notify_all();
+    }
+
+    if (!head.isEmpty() && answer.mode != HttpAnswer::Mode::CloseWithoutAnswer) {
+        if (answer.mode == HttpAnswer::Mode::Silent) {
+            // Hold the connection until the client leaves or the server drops it.
+            while (WaitReadable(fd, -1)) {
+                char buffer[512];
+                if (::recv(fd, buffer, sizeof buffer, 0) <= 0)
+                    break;
+            }
+        } else {
+            const qint64 announced =
+                answer.contentLength >= 0 ? answer.contentLength : answer.body.size();
+            QByteArray reply =
+                "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + answer.reason +
+                "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(announced) +
+                "\r\nConnection: close\r\n\r\n";
+            if (!isHead) {
+                reply += answer.mode == HttpAnswer::Mode::CloseEarly
+                             ? answer.body.left(answer.body.size() / 2)
+                             : answer.body;
+            }
+            if (answer.mode == HttpAnswer::Mode::Drip) {
+                for (char c : reply) {
+                    // A readable socket here means the peer left or the server is stopping.
+                    if (WaitReadable(fd, answer.dripIntervalMs) || !SendAll(fd, &c, 1))
+                        break;
+                }
+            } else {
+                SendAll(fd, reply.constData(), size_t(reply.size()));
+            }
+        }
+    }
+
+    std::lock_guard lock(mutex_);
+    openFds_.removeOne(fd);
+    ::close(fd);
+}
+
+quint16 UnusedLoopbackPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr = Loopback(0);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+} // namespace kolva::test

@@ -1,0 +1,83 @@
+#pragma once
+// A real HTTP server on 127.0.0.1 for tests, running on its own threads so that it answers while
+// the test's thread is blocked inside a request. Each test chooses how it answers.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace kolva::test {
+
+// How the server treats every connection it accepts. The request head is always read first, so
+// a close is an orderly one (no reset for unread bytes).
+struct HttpAnswer {
+    enum class Mode {
+        Reply,              // status line, headers and (except for HEAD) the body
+        Silent,             // keeps the connection open and sends nothing until the server stops
+        CloseWithoutAnswer, // closes the connection without sending a byte
+        CloseEarly,         // announces the whole body, sends half of it and closes
+        Drip,               // the full reply, one byte per dripIntervalMs
+    };
+
+    Mode mode = Mode::Reply;
+    int status = 200;
+    QByteArray reason = "OK";
+    QByteArray body;
+    qint64 contentLength = -1; // announced length; -1 announces body.size()
+    int dripIntervalMs = 50;
+
+    static HttpAnswer Status(int status, QByteArray reason, QByteArray body = {});
+    static HttpAnswer Make(Mode mode);
+};
+
+class LoopbackHttpServer {
+public:
+    // Listens on an ephemeral port of 127.0.0.1; fails the test when it cannot.
+    explicit LoopbackHttpServer(HttpAnswer answer = {});
+    // Closes the listening socket and every open connection, then joins all threads.
+    ~LoopbackHttpServer();
+    LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+    LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+
+    void setAnswer(const HttpAnswer& answer);
+    quint16 port() const { return port_; }
+    // "http://127.0.0.1:<port>", without a trailing slash.
+    QString baseUrl() const;
+    QString url(const QString& path) const { return baseUrl() + path; }
+
+    // The request lines received so far, e.g. "HEAD /software/versie.txt".
+    QList<QByteArray> requests() const;
+    // Blocks until `count` requests have arrived or `timeoutMs` passed; true when they arrived.
+    bool waitForRequests(int count, int timeoutMs = 10000) const;
+
+    // Closes every open connection now; the server keeps listening.
+    void dropConnections();
+
+private:
+    void acceptLoop();
+    void serve(int fd);
+
+    int listenFd_ = -1;
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
+    quint16 port_ = 0;
+    std::atomic<bool> stopping_{false};
+    mutable std::mutex mutex_;
+    mutable std::condition_variable requestArrived_;
+    HttpAnswer answer_;
+    QList<QByteArray> requests_;
+    QList<int> openFds_;
+    std::list<std::thread> connections_;
+    std::thread acceptor_;
+};
+
+// A loopback port on which nothing listens: a connection to it is refused.
+quint16 UnusedLoopbackPort();
+
+} // namespace kolva::test
