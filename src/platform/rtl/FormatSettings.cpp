@@ -34,6 +34,8 @@ std::mutex& settingsMutex() {
 TFormatSettings TFormatSettings::FromLocale(const String& localeName) {
     const QLocale locale(localeName);
     TFormatSettings s;
+    if (locale.language() == QLocale::C)
+        return s; // the POSIX locale: the neutral defaults of the struct
     s.DecimalSeparator = locale.decimalPoint().at(0);
     s.ThousandSeparator = locale.groupSeparator().isEmpty() ? QChar(u' ') : locale.groupSeparator().at(0);
     const QString datePattern = locale.dateFormat(QLocale::ShortFormat);
@@ -41,9 +43,6 @@ TFormatSettings TFormatSettings::FromLocale(const String& localeName) {
     s.TimeSeparator = firstSeparator(locale.timeFormat(QLocale::ShortFormat), u':');
     s.ShortDateFormat = toShortDateFormat(datePattern);
     s.CurrencyString = locale.currencySymbol();
-    if (locale.language() == QLocale::C) {
-        s.CurrencyString = QStringLiteral("$");
-    }
     // Where the symbol stands and whether a blank follows it, read off a formatted amount.
     const QString sample = locale.toCurrencyString(1.0);
     const bool symbolFirst = sample.startsWith(s.CurrencyString);

@@ -1,46 +1,30 @@
 #pragma once
-// TStringList: an ordered list of text lines with name=value access.
+// TStringList: an ordered list of text lines with name=value access, held in memory.
 
 #include <QStringList>
 
-#include "platform/rtl/String.h"
+#include "platform/rtl/Strings.h"
 
-class TStringList {
+class TStringList : public TStrings {
+    Q_OBJECT
 public:
     TStringList() = default;
-    virtual ~TStringList() = default;
-    TStringList(const TStringList&) = default;
-    TStringList& operator=(const TStringList&) = default;
+    ~TStringList() override;
+    // Copies hold the lines only; a copy has no Qt parent.
+    TStringList(const TStringList& other) : TStrings(), lines_(other.lines_) {}
+    TStringList& operator=(const TStringList& other) {
+        lines_ = other.lines_;
+        return *this;
+    }
 
-    int Count() const { return int(lines_.size()); }
-    // Index-addressed access raises EListError "List index out of bounds (%d)".
-    const String& Strings(int index) const;
-    void setStrings(int index, const String& value);
-    const String& operator[](int index) const { return Strings(index); }
+    int Count() const override { return int(lines_.size()); }
+    const String& Strings(int index) const override;
+    void setStrings(int index, const String& value) override;
 
-    int Add(const String& line);
-    void Insert(int index, const String& line);
-    void Delete(int index);
-    void Clear() { lines_.clear(); }
-    int IndexOf(const String& line) const; // case-insensitive, as the system compares; -1 if absent
-
-    // name=value lines: Names(i) is the text before the first "=", Values(name) the text after
-    // it on the first line whose name matches without regard to case ("" when none does).
-    String Names(int index) const;
-    String ValueFromIndex(int index) const;
-    String Values(const String& name) const;
-    void setValues(const String& name, const String& value);
-    int IndexOfName(const String& name) const;
-
-    // The lines joined, each followed by CR LF. Setting it splits at CR LF, lone CR or lone LF.
-    String Text() const;
-    void setText(const String& text);
-
-    // Reads a text file: a byte-order mark selects UTF-8 or UTF-16 (either byte order), otherwise
-    // the bytes are ANSI (1252). Raises EFOpenError when the file cannot be read.
-    void LoadFromFile(const String& fileName);
-    // Writes the lines as ANSI text with CR LF. Raises EFCreateError when it cannot be written.
-    void SaveToFile(const String& fileName) const;
+    int Add(const String& line) override;
+    void Insert(int index, const String& line) override;
+    void Delete(int index) override;
+    void Clear() override { lines_.clear(); }
 
     const QStringList& lines() const { return lines_; }
 

@@ -1,0 +1,57 @@
+#include "platform/rtl/Collection.h"
+
+#include <memory>
+
+#include "platform/rtl/ClassRegistry.h"
+
+TCollection::TCollection(TClass itemClass, QObject* parent)
+    : TPersistent(parent), itemClass_(itemClass) {}
+
+TCollection::~TCollection() { Clear(); }
+
+TCollectionItem* TCollection::Items(int index) const {
+    if (index < 0 || index >= Count())
+        rtl::ListIndexError(index);
+    return items_[index];
+}
+
+TCollectionItem* TCollection::Add() {
+    std::unique_ptr<QObject> made(rtl::CreateInstance(itemClass_, this));
+    auto* item = qobject_cast<TCollectionItem*>(made.get());
+    if (!item)
+        throw EClassCreateError(QStringLiteral("%1 is no collection item class")
+                                    .arg(rtl::ClassName(itemClass_)));
+    made.release();
+    if (item->Collection() != this)
+        item->setCollection(this);
+    return item;
+}
+
+void TCollection::Delete(int index) { std::unique_ptr<TCollectionItem> item(Items(index)); }
+
+void TCollection::Clear() {
+    while (!items_.isEmpty())
+        std::unique_ptr<TCollectionItem> item(items_.last());
+}
+
+TCollectionItem::TCollectionItem(TCollection* ACollection) { setCollection(ACollection); }
+
+TCollectionItem::~TCollectionItem() {
+    if (collection_)
+        collection_->items_.removeOne(this);
+}
+
+void TCollectionItem::setCollection(TCollection* collection) {
+    if (collection == collection_)
+        return;
+    if (collection_)
+        collection_->items_.removeOne(this);
+    collection_ = collection;
+    setParent(collection);
+    if (collection)
+        collection->items_.append(this);
+}
+
+int TCollectionItem::Index() const {
+    return collection_ ? int(collection_->items_.indexOf(const_cast<TCollectionItem*>(this))) : -1;
+}
