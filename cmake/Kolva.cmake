@@ -19,18 +19,22 @@ function(kolva_add_library name)
     target_link_libraries(kolva_${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# kolva_add_test(<name> SOURCES ... [DEPS ...])
-# A GoogleTest program registered with CTest; every test runs headless.
+# kolva_add_test(<name> SOURCES ... [DEPS ...] [PROGRAMS ...])
+# A GoogleTest program registered with CTest; every test runs headless. PROGRAMS names the helper
+# programs of tests/support that the tests start, so they are built first.
 function(kolva_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PROGRAMS" ${ARGN})
     add_executable(test_${name} ${ARG_SOURCES})
     target_compile_options(test_${name} PRIVATE ${KOLVA_WARNINGS})
     target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_options(test_${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/Printers.h)
     target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} kolva_testsupport GTest::gtest)
-    add_dependencies(test_${name} kolva_test_programs)
+    if(ARG_PROGRAMS)
+        add_dependencies(test_${name} ${ARG_PROGRAMS})
+    endif()
     add_test(NAME ${name} COMMAND test_${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KOLVA_TEST_BIN=${PROJECT_BINARY_DIR}/tests/support;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1"
         TIMEOUT 300)
 endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/KolvaVersion.cmake)

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <locale.h>
 
 namespace rtl {
 
@@ -20,6 +21,25 @@ bool isAscii(const String& text) {
             return false;
     return true;
 }
+
+// glibc takes its look-alikes from the locale's character tables, and the POSIX locale has
+// next to none; C.UTF-8 carries the full set (a Ł becomes L). Switched for this thread only.
+class LocaleScope {
+public:
+    LocaleScope() {
+        static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+        previous_ = utf8 ? uselocale(utf8) : locale_t(nullptr);
+    }
+    ~LocaleScope() {
+        if (previous_)
+            uselocale(previous_);
+    }
+    LocaleScope(const LocaleScope&) = delete;
+    LocaleScope& operator=(const LocaleScope&) = delete;
+
+private:
+    locale_t previous_;
+};
 
 // One iconv descriptor per thread and direction, opened on first use: opening is costly and a
 // descriptor keeps shift state, so threads must not share one.
@@ -40,6 +60,7 @@ public:
         if (cd_ == iconv_t(-1) || in.isEmpty())
             return out;
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        const LocaleScope locale;
         char* src = const_cast<char*>(in.constData());
         size_t srcLeft = size_t(in.size());
         char buffer[1024];

@@ -1,0 +1,185 @@
+#include "foundation/Debug.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundation/UtilityDiagnostics.h"
+#include "foundation/UtilityPaths.h"
+#include "foundation/UtilityStart.h"
+#include "platform/rtl/CodePage.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FileName.h"
+
+namespace {
+
+// The log folder lives as long as the library: set before main() runs, cleared at exit.
+class LogFolderSetting {
+public:
+    LogFolderSetting() { folder_ = TUtilityPaths::AppRoot(); }
+    ~LogFolderSetting() { set(String()); }
+    String get() const {
+        QMutexLocker lock(&mutex_);
+        return folder_;
+    }
+    void set(const String& folder) {
+        QMutexLocker lock(&mutex_);
+        folder_ = folder;
+    }
+
+private:
+    mutable QMutex mutex_;
+    String folder_;
+};
+
+LogFolderSetting& logFolder() {
+    static LogFolderSetting setting;
+    return setting;
+}
+// Runs the setting's constructor while the program starts, before any window exists.
+[[maybe_unused]] const bool kLogFolderInitialised = (logFolder(), true);
+
+// A debugger is attached when /proc names a tracer. Looked up at most once a second: a
+// debugger may attach at any time, but the log must not pay for the look-up on every entry.
+bool debuggerAttached() {
+    using Clock = std::chrono::steady_clock;
+    static std::atomic<Clock::rep> checkedAt{0};
+    static std::atomic<bool> attached{false};
+    const auto now = Clock::now().time_since_epoch().count();
+    if (checkedAt.load(std::memory_order_relaxed) == 0 ||
+        now - checkedAt.load(std::memory_order_relaxed) > Clock::period::den) {
+        QFile status(QStringLiteral("/proc/self/status"));
+        bool traced = false;
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("TracerPid:"))
+                    traced = line.mid(10).trimmed() != "0";
+        attached = traced;
+        checkedAt = now;
+    }
+    return attached;
+}
+
+int firstModule(dl_phdr_info* info, size_t, void* data) {
+    quintptr lowest = ~quintptr(0);
+    for (int i = 0; i < info->dlpi_phnum; ++i)
+        if (info->dlpi_phdr[i].p_type == PT_LOAD)
+            lowest = std::min<quintptr>(lowest, info->dlpi_phdr[i].p_vaddr);
+    *static_cast<quintptr*>(data) = info->dlpi_addr + (lowest == ~quintptr(0) ? 0 : lowest);
+    return 1;
+}
+
+// The address the program module was loaded at, which stands for its module handle.
+qint64 moduleHandle() {
+    static const qint64 handle = [] {
+        quintptr address = 0;
+        dl_iterate_phdr(firstModule, &address);
+        return qint64(address);
+    }();
+    return handle;
+}
+
+QByteArray timestamp() {
+    return rtl::ToAnsi(rtl::FormatDateTime(QStringLiteral("dd/mm/yy hh:mm:ss"), rtl::Now()));
+}
+
+QByteArray header(const QByteArray& stamp) {
+    const String appPath = TUtilityPaths::AppPath();
+    const QByteArray first = "Log for \"" + rtl::ToAnsi(rtl::ExtractFileName(appPath)) + "\" v" +
+                             rtl::ToAnsi(TUtilityStart::GetFileInfo(appPath, viFileVersion)) +
+                             " started @ " + stamp;
+    return first + "\r\n" + QByteArray(120, '-') + "\r\n";
+}
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+// Publishes a new log file that already holds its header and first entry: written under a
+// temporary name and linked into place, so no other writer can append to it before the header.
+// False when another writer created the file first.
+bool createWithHeader(const QByteArray& fileName, const QByteArray& bytes) {
+    const QByteArray folder = QFile::encodeName(rtl::ExtractFilePath(QFile::decodeName(fileName)));
+    QByteArray temporary = folder + ".~log-XXXXXX";
+    int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && QDir().mkpath(QFile::decodeName(folder)))
+        fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return true; // the folder can't take the file: the entry is lost
+    fchmod(fd, 0644);
+    const bool written = writeAll(fd, bytes);
+    ::close(fd);
+    const bool linked = written && ::link(temporary.constData(), fileName.constData()) == 0;
+    const bool raced = written && !linked && errno == EEXIST;
+    ::unlink(temporary.constData());
+    return !raced;
+}
+
+void append(const QByteArray& fileName, const QByteArray& location, const QByteArray& message) {
+    const QByteArray stamp = timestamp();
+    const QByteArray prefix = foundation::logformat::Prefix(
+        stamp, moduleHandle(), gettid(), rtl::ToAnsi(TUtilityDiagnostics::GetMachineName()),
+        location);
+    const QByteArray entry = foundation::logformat::Entry(prefix, message);
+
+    int fd = ::open(fileName.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        if (createWithHeader(fileName, header(stamp) + entry))
+            return;
+        fd = ::open(fileName.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    }
+    if (fd < 0)
+        return;
+    writeAll(fd, entry);
+    ::close(fd);
+}
+
+} // namespace
+
+String TDebug::LogFolder() { return logFolder().get(); }
+
+void TDebug::setLogFolder(const String& folder) { logFolder().set(folder); }
+
+String TDebug::LogFileName() {
+    String folder = rtl::IncludeTrailingPathDelimiter(rtl::ExtractFilePath(TUtilityPaths::AppPath()));
+    const String configured = LogFolder();
+    if (!configured.isEmpty())
+        folder = rtl::IncludeTrailingPathDelimiter(configured);
+    return folder + rtl::ChangeFileExt(rtl::ExtractFileName(TUtilityPaths::AppPath()),
+                                       QStringLiteral(".log"));
+}
+
+void TDebug::log(const String& msg, const String& location) {
+    if (debuggerAttached())
+        std::fprintf(stderr, "%s\n", qPrintable(location + QStringLiteral(" - ") + msg));
+    try {
+        const String fileName = LogFileName();
+        TUtilityDiagnostics::CheckFileOverflow(fileName, int(foundation::logformat::kMaxLogSize));
+        append(QFile::encodeName(fileName), rtl::ToAnsi(location), rtl::ToAnsi(msg));
+    } catch (...) {
+        // A log call never fails towards its caller.
+    }
+}
+
+void TDebug::log(const String& fmt, const TVarRecs& args, const String& location) {
+    log(Format(fmt, args), location);
+}

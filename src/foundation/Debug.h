@@ -1,0 +1,49 @@
+#pragma once
+// TDebug: the debug log every part of the system writes to.
+//
+// One append-only file per program, "<program name>.log" in the log folder, 8-bit ANSI text with
+// CR LF line ends. Each entry gets a fixed-width prefix (time, module, thread, machine, caller
+// location); long messages are wrapped. Logging is always on and never fails towards the caller.
+
+#include "platform/rtl/Format.h"
+#include "platform/rtl/String.h"
+
+class Exception;
+
+struct TDebug {
+    // Writes one entry. Never raises: a log folder that can't be written, a full disk or a
+    // locked file lose the entry and the caller goes on.
+    static void log(const String& msg, const String& location);
+    // Formats `fmt` with `args` first; a format that does not match its arguments raises
+    // EConvertError and nothing is logged.
+    static void log(const String& fmt, const TVarRecs& args, const String& location);
+
+    // The folder the log goes to; set to the application folder when the library starts and
+    // cleared when it stops. Empty means the application folder.
+    static String LogFolder();
+    static void setLogFolder(const String& folder);
+
+    // The full name of the log file as the next entry will use it.
+    static String LogFileName();
+};
+
+// The fixed-size pieces of the log; public so that every rule can be checked on its own.
+namespace foundation::logformat {
+
+inline constexpr qint64 kMaxLogSize = 33'554'432;
+
+// The first `width` bytes of `text`, trimmed of blanks and control characters, padded with
+// spaces to `width`.
+QByteArray Fitted(const QByteArray& text, int width);
+// `number` in decimal, cut to its last five digits and padded with "0" to five.
+QByteArray FiveDigits(qint64 number);
+// The 79-character prefix of one line (with single-character separators).
+QByteArray Prefix(const QByteArray& timestamp, qint64 module, qint64 thread,
+                  const QByteArray& machine, const QByteArray& location);
+// Breaks `text` into lines of at most `width` characters at CR, blank, comma and full stop,
+// never inside a quoted stretch; the inserted break is CR LF.
+QByteArray Wrap(const QByteArray& text, int width);
+// The bytes of one entry: every line with its prefix, continuation mark and CR LF.
+QByteArray Entry(const QByteArray& prefix, const QByteArray& message);
+
+} // namespace foundation::logformat

@@ -1,0 +1,192 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundation/Debug.h"
+#include "foundation/u_Utility.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/FileName.h"
+#include "support/TestEnvironment.h"
+
+using kolva::test::ReadFile;
+
+namespace {
+
+// Points the log at a fresh folder for one test and restores the setting afterwards.
+class LogFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = TDebug::LogFolder();
+        TDebug::setLogFolder(dir_.path());
+    }
+    void TearDown() override { TDebug::setLogFolder(previous_); }
+
+    QString logFile() const { return TDebug::LogFileName(); }
+    QList<QByteArray> lines() const {
+        QList<QByteArray> result = ReadFile(logFile()).split('\n');
+        result.removeLast();
+        return result;
+    }
+
+    QTemporaryDir dir_;
+    QString previous_;
+};
+
+const QRegularExpression kPrefix(QStringLiteral(
+    R"(^\d\d\D\d\d\D\d\d \d\d\D\d\d\D\d\d \[\d{5}:\d{5}\] \[.{15}\]  \[.{25}\] )"));
+
+TEST_F(LogFolder, NewFileGetsHeaderThenEntries) {
+    TFormatSettings dutch = FormatSettings();
+    dutch.DateSeparator = u'-';
+    const TFormatSettings saved = FormatSettings();
+    SetFormatSettings(dutch);
+    TDebug::log(QStringLiteral("Update wordt overgeslagen"), QString());
+    TDebug::log(QStringLiteral("Resultcode %d from \"%s\" "), {2, "KolvaCore.exe"}, QStringLiteral("fMain"));
+    SetFormatSettings(saved);
+
+    EXPECT_EQ(logFile(), QDir(dir_.path()).filePath(
+                             rtl::ChangeFileExt(rtl::ExtractFileName(TUtility::AppPath()), ".log")));
+    const QList<QByteArray> l = lines();
+    ASSERT_EQ(l.size(), 4);
+    for (const QByteArray& line : l)
+        EXPECT_TRUE(line.endsWith('\r'));
+    EXPECT_TRUE(QString::fromLatin1(l[0]).contains(QRegularExpression(
+        QStringLiteral(R"(^Log for "test_foundation" v started @ \d\d-\d\d-\d\d \d\d:\d\d:\d\d\r$)"))))
+        << l[0].constData();
+    EXPECT_EQ(l[1], QByteArray(120, '-') + '\r');
+    const QString entry = QString::fromLatin1(l[2]);
+    EXPECT_TRUE(entry.contains(kPrefix)) << l[2].constData();
+    EXPECT_TRUE(entry.endsWith(QStringLiteral("[                         ] Update wordt overgeslagen\r")));
+    EXPECT_TRUE(l[3].endsWith("[fMain                    ] Resultcode 2 from \"KolvaCore.exe\"\r"));
+    const QByteArray module = l[2].mid(19, 5);
+    EXPECT_EQ(l[3].mid(19, 5), module);
+    EXPECT_EQ(l[2].mid(25, 5), foundation::logformat::FiveDigits(gettid()));
+    EXPECT_EQ(l[2].mid(33, 15), foundation::logformat::Fitted(
+                                     TUtility::GetMachineName().toLatin1(), 15));
+}
+
+TEST_F(LogFolder, ExistingFileGetsNoSecondHeader) {
+    kolva::test::WriteFile(logFile(), "earlier\r\n");
+    TDebug::log(QStringLiteral("next"), QString());
+    const QList<QByteArray> l = lines();
+    ASSERT_EQ(l.size(), 2);
+    EXPECT_EQ(l[0], "earlier\r");
+    EXPECT_TRUE(l[1].endsWith("] next\r"));
+}
+
+TEST_F(LogFolder, TextIsWrittenInTheAnsiCodePage) {
+    TDebug::log(QStringLiteral("café € \u4E2D"), QStringLiteral("Łódź"));
+    const QByteArray last = lines().last();
+    EXPECT_TRUE(last.contains("[L\xF3" "dz                     ] caf\xE9 \x80 ?\r")) << last.toPercentEncoding(" []").constData();
+}
+
+TEST_F(LogFolder, FormatMismatchRaisesAndLogsNothing) {
+    EXPECT_THROW(TDebug::log(QStringLiteral("%d"), {"tekst"}, QString()), EConvertError);
+    EXPECT_FALSE(QFile::exists(logFile()));
+}
+
+TEST_F(LogFolder, UnwritableFolderIsSwallowed) {
+    const QString blocker = dir_.filePath(QStringLiteral("blocker"));
+    kolva::test::WriteFile(blocker, "a file where the log folder should be");
+    TDebug::setLogFolder(blocker + QStringLiteral("/logs"));
+    EXPECT_NO_THROW(TDebug::log(QStringLiteral("lost"), QString()));
+    TDebug::setLogFolder(QStringLiteral("/proc/kolva-no-such-folder"));
+    EXPECT_NO_THROW(TDebug::log(QStringLiteral("lost"), QString()));
+}
+
+TEST_F(LogFolder, MissingFolderIsCreated) {
+    TDebug::setLogFolder(dir_.filePath(QStringLiteral("a/b")));
+    TDebug::log(QStringLiteral("hier"), QString());
+    EXPECT_TRUE(ReadFile(logFile()).startsWith("Log for "));
+}
+
+void makeSparse(const QString& path, qint64 size) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_TRUE(file.resize(size));
+}
+
+TEST_F(LogFolder, OverflowRenamesAsideOnlyAboveTheLimit) {
+    const qint64 limit = foundation::logformat::kMaxLogSize;
+    makeSparse(logFile(), limit);
+    TDebug::log(QStringLiteral("still appended"), QString());
+    EXPECT_GT(QFileInfo(logFile()).size(), limit);
+
+    const QString archive =
+        dir_.filePath(rtl::FormatDateTime(QStringLiteral("yymmdd"), rtl::Now()) + u'-' +
+                      rtl::ExtractFileName(logFile()));
+    ASSERT_FALSE(QFile::exists(archive));
+    TDebug::log(QStringLiteral("first of the new file"), QString());
+    EXPECT_TRUE(QFile::exists(archive));
+    EXPECT_TRUE(ReadFile(archive).endsWith("] still appended\r\n"));
+    const QList<QByteArray> fresh = lines();
+    ASSERT_EQ(fresh.size(), 3);
+    EXPECT_TRUE(fresh[0].startsWith("Log for "));
+
+    // A second overflow on the same day finds the archive name taken: the file stays and grows.
+    makeSparse(logFile(), limit + 1);
+    TDebug::log(QStringLiteral("appended to the big file"), QString());
+    EXPECT_GT(QFileInfo(logFile()).size(), limit + 1);
+    EXPECT_TRUE(ReadFile(logFile()).endsWith("] appended to the big file\r\n"));
+}
+
+TEST(CheckFileOverflow, NamesTheArchiveAfterTodayAndKeepsTheExtension) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("X.log"));
+    kolva::test::WriteFile(file, "0123456789");
+    TUtility::CheckFileOverflow(file, 10);
+    EXPECT_TRUE(QFile::exists(file));
+    TUtility::CheckFileOverflow(file, 9);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(QFile::exists(dir.filePath(
+        rtl::FormatDateTime(QStringLiteral("yymmdd"), rtl::Now()) + QStringLiteral("-X.log"))));
+    EXPECT_NO_THROW(TUtility::CheckFileOverflow(dir.filePath(QStringLiteral("missing.log")), 0));
+}
+
+TEST(MachineName, IsTheUpperCaseFirstLabelOfTheHostName) {
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    const QString expected = QString::fromLatin1(host).section(u'.', 0, 0).toUpper().left(15);
+    EXPECT_EQ(TUtility::GetMachineName(), expected);
+}
+
+TEST_F(LogFolder, ConcurrentWritersLoseAndTearNothing) {
+    constexpr int kWriters = 4;
+    constexpr int kEntries = 200;
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KOLVA_LOG_FOLDER"), dir_.path());
+        process->setProcessEnvironment(env);
+        process->start(kolva::test::HelperProgram(QStringLiteral("log_writer")),
+                       {QString::number(w), QString::number(kEntries)});
+        writers.push_back(std::move(process));
+    }
+    for (auto& process : writers) {
+        ASSERT_TRUE(process->waitForFinished(120000));
+        ASSERT_EQ(process->exitCode(), 0) << process->readAllStandardError().constData();
+    }
+    QList<QByteArray> all = ReadFile(dir_.filePath(QStringLiteral("log_writer.log"))).split('\n');
+    all.removeLast();
+    ASSERT_EQ(all.size(), 2 + kWriters * kEntries);
+    std::map<QByteArray, int> perWriter;
+    for (qsizetype i = 2; i < all.size(); ++i) {
+        const QString line = QString::fromLatin1(all[i]);
+        ASSERT_TRUE(line.contains(kPrefix)) << i << ": " << line.toStdString();
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral(R"(\] writer (\d) entry (\d+) [x]{200}\r$)")).match(line);
+        ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+        ++perWriter[m.captured(1).toLatin1()];
+    }
+    for (int w = 0; w < kWriters; ++w)
+        EXPECT_EQ(perWriter[QByteArray::number(w)], kEntries);
+}
+
+} // namespace
