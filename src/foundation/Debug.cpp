@@ -119,10 +119,13 @@ bool writeAll(int fd, const QByteArray& bytes) {
 // False when another writer created the file first.
 bool createWithHeader(const QByteArray& fileName, const QByteArray& bytes) {
     const QByteArray folder = QFile::encodeName(rtl::ExtractFilePath(QFile::decodeName(fileName)));
-    QByteArray temporary = folder + ".~log-XXXXXX";
+    const QByteArray pattern = folder + ".~log-XXXXXX";
+    QByteArray temporary = pattern;
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT && QDir().mkpath(QFile::decodeName(folder)))
+    if (fd < 0 && errno == ENOENT && QDir().mkpath(QFile::decodeName(folder))) {
+        temporary = pattern;
         fd = mkostemp(temporary.data(), O_CLOEXEC);
+    }
     if (fd < 0)
         return true; // the folder can't take the file: the entry is lost
     fchmod(fd, 0644);
