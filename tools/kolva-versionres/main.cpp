@@ -8,12 +8,12 @@
 // The file is only rewritten when its contents change, so an unchanged version costs no
 // rebuild.
 
+#include "platform/os/version_resource.h"
+#include "platform/rtl/Exception.h"
+
 #include <QFile>
 #include <QMap>
 #include <cstdio>
-
-#include "platform/os/version_resource.h"
-#include "platform/rtl/Exception.h"
 
 namespace {
 
@@ -45,9 +45,9 @@ int main(int argc, char** argv) {
             return Fail(QStringLiteral("unexpected argument '%1'").arg(argument));
         options.insert(argument.mid(2, equals - 2), argument.mid(equals + 1));
     }
-    static const QStringList known{
-        "output",  "file-version",  "description",       "copyright",    "product-name",
-        "company", "internal-name", "original-filename", "product-version"};
+    static const QStringList known{"output",        "file-version",      "description",
+                                   "copyright",     "product-name",      "company",
+                                   "internal-name", "original-filename", "product-version"};
     for (const QString& key : options.keys())
         if (!known.contains(key))
             return Fail(QStringLiteral("unknown option --%1").arg(key));
@@ -65,10 +65,10 @@ int main(int argc, char** argv) {
 
     // The keys in the order Windows' resource compiler lists them; absent options are left out.
     static const QList<QPair<QString, QString>> keys{
-        {"company", "CompanyName"},         {"description", "FileDescription"},
-        {"file-version", "FileVersion"},    {"internal-name", "InternalName"},
-        {"copyright", "LegalCopyright"},    {"original-filename", "OriginalFilename"},
-        {"product-name", "ProductName"},    {"product-version", "ProductVersion"}};
+        {"company", "CompanyName"},      {"description", "FileDescription"},
+        {"file-version", "FileVersion"}, {"internal-name", "InternalName"},
+        {"copyright", "LegalCopyright"}, {"original-filename", "OriginalFilename"},
+        {"product-name", "ProductName"}, {"product-version", "ProductVersion"}};
     os::VersionStringTable dutch{QStringLiteral("041304E4"), {}};
     for (const auto& [option, key] : keys) {
         if (option == "product-version")

@@ -2,11 +2,11 @@
 // Starting files the way the Windows shell does: programs directly, documents through the
 // desktop's opener, elevation through pkexec. Results are the shell's codes.
 
+#include "platform/rtl/String.h"
+
 #include <QStringList>
 #include <QtGlobal>
 #include <memory>
-
-#include "platform/rtl/String.h"
 
 namespace os {
 

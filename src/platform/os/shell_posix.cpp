@@ -1,3 +1,5 @@
+#include "platform/os/shell.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -13,8 +15,6 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
-
-#include "platform/os/shell.h"
 
 extern char** environ;
 
@@ -103,9 +103,13 @@ ShellProcess::~ShellProcess() {
     }
 }
 
-bool ShellProcess::isValid() const { return d_ != nullptr; }
+bool ShellProcess::isValid() const {
+    return d_ != nullptr;
+}
 
-qint64 ShellProcess::processId() const { return d_ ? d_->pid : 0; }
+qint64 ShellProcess::processId() const {
+    return d_ ? d_->pid : 0;
+}
 
 bool ShellProcess::wait(int milliseconds) {
     if (!d_ || d_->reap(false))
@@ -262,7 +266,8 @@ quintptr ShellExecuteEx(const String& verb, const String& file, const String& pa
     const bool open = verb.isEmpty() || verb.compare(u"open", Qt::CaseInsensitive) == 0;
     const bool runas = verb.compare(u"runas", Qt::CaseInsensitive) == 0;
 
-    const String folder = directory.isEmpty() ? QDir::currentPath() : QDir(directory).absolutePath();
+    const String folder =
+        directory.isEmpty() ? QDir::currentPath() : QDir(directory).absolutePath();
     const QByteArray encodedFolder = QFile::encodeName(folder);
     struct stat st {};
     if (::stat(encodedFolder.constData(), &st) != 0)

@@ -1,13 +1,13 @@
 // Writes VS_VERSIONINFO blocks. Kept free of everything but Qt Core and the runtime, so that the
 // build's generator (tools/kolva-versionres) can compile it on its own.
 
+#include "platform/os/version_resource.h"
+#include "platform/rtl/Exception.h"
+
 #include <QStringList>
 #include <QtEndian>
 #include <cstring>
 #include <functional>
-
-#include "platform/os/version_resource.h"
-#include "platform/rtl/Exception.h"
 
 namespace os {
 namespace {
@@ -65,8 +65,12 @@ private:
     QByteArray block_;
 };
 
-quint32 High(const std::array<quint16, 4>& v) { return quint32(v[0]) << 16 | v[1]; }
-quint32 Low(const std::array<quint16, 4>& v) { return quint32(v[2]) << 16 | v[3]; }
+quint32 High(const std::array<quint16, 4>& v) {
+    return quint32(v[0]) << 16 | v[1];
+}
+quint32 Low(const std::array<quint16, 4>& v) {
+    return quint32(v[2]) << 16 | v[3];
+}
 
 quint32 Translation(const String& languageCodePage) {
     bool ok = languageCodePage.size() == 8;
@@ -87,19 +91,19 @@ QByteArray BuildVersionInfo(const VersionInfoContents& contents) {
 
     BlockWriter w;
     const auto fixedInfo = [&] {
-        w.dword(0xFEEF04BD);  // signature
-        w.dword(0x00010000);  // structure version 1.0
+        w.dword(0xFEEF04BD); // signature
+        w.dword(0x00010000); // structure version 1.0
         w.dword(High(contents.fileVersion));
         w.dword(Low(contents.fileVersion));
         w.dword(High(contents.productVersion));
         w.dword(Low(contents.productVersion));
-        w.dword(0x3F);     // file flags mask
-        w.dword(0);        // file flags
-        w.dword(0x40004);  // VOS_NT_WINDOWS32
-        w.dword(1);        // VFT_APP
-        w.dword(0);        // subtype
-        w.dword(0);        // date, high
-        w.dword(0);        // date, low
+        w.dword(0x3F);    // file flags mask
+        w.dword(0);       // file flags
+        w.dword(0x40004); // VOS_NT_WINDOWS32
+        w.dword(1);       // VFT_APP
+        w.dword(0);       // subtype
+        w.dword(0);       // date, high
+        w.dword(0);       // date, low
     };
     const auto stringFileInfo = [&] {
         for (const VersionStringTable& table : contents.stringTables) {

@@ -1,13 +1,13 @@
 #include "platform/os/version_resource.h"
 
+#include "platform/os/version_resource_p.h"
+
 #include <QFile>
 #include <QStringList>
 #include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "platform/os/version_resource_p.h"
 
 namespace os {
 namespace detail {
@@ -23,7 +23,9 @@ bool ImageFile::read(quint64 offset, quint64 length, QByteArray& out) const {
 
 namespace {
 
-quint64 Align4(quint64 offset) { return (offset + 3) & ~quint64(3); }
+quint64 Align4(quint64 offset) {
+    return (offset + 3) & ~quint64(3);
+}
 
 // One node of the block: a length, a value length and type, a zero-terminated UTF-16 key, the
 // value and the children, each starting on a 32-bit boundary counted from the block's start.
@@ -78,8 +80,8 @@ bool FindChild(const QByteArray& block, const Node& parent, const String& key, N
 // Opens only regular files, and without blocking: a FIFO or device named by a caller must not
 // hang the lookup.
 bool OpenRegularFile(const String& fileName, QFile& file) {
-    const int fd = ::open(QFile::encodeName(fileName).constData(),
-                          O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st {};
@@ -115,7 +117,8 @@ QByteArray ReadVersionResource(const String& fileName) {
         return {};
     if (magic.startsWith("MZ"))
         return detail::VersionFromPe(image);
-    if (magic == "\x7F" "ELF")
+    if (magic == "\x7F"
+                 "ELF")
         return detail::VersionFromElf(image);
     return {};
 }

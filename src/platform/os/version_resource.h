@@ -3,12 +3,12 @@
 // of a PE image or, for our own ELF programs, from the ELF section the build fills with the same
 // structure, and looked up the way VerQueryValue does.
 
+#include "platform/rtl/String.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <array>
-
-#include "platform/rtl/String.h"
 
 namespace os {
 

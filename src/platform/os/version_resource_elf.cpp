@@ -1,11 +1,11 @@
 // The version resource of one of our own ELF programs: the contents of the section the build
 // fills with a VS_VERSIONINFO block (see cmake/KolvaVersion.cmake).
 
-#include <algorithm>
-#include <cstring>
-
 #include "platform/os/version_resource.h"
 #include "platform/os/version_resource_p.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace os::detail {
 namespace {
@@ -15,9 +15,9 @@ constexpr quint16 ShnXindex = 0xFFFF;
 
 // Where the fields of the ELF header and of a section header lie in each class.
 struct ElfLayout {
-    quint64 shoff, shentsize, shnum, shstrndx;  // in the file header
-    quint64 minEntrySize, offsetField, sizeField, linkField;  // in a section header
-    bool wide;  // 64-bit addresses and sizes
+    quint64 shoff, shentsize, shnum, shstrndx;               // in the file header
+    quint64 minEntrySize, offsetField, sizeField, linkField; // in a section header
+    bool wide;                                               // 64-bit addresses and sizes
 };
 
 constexpr ElfLayout Elf32{0x20, 0x2E, 0x30, 0x32, 40, 16, 20, 24, false};
@@ -121,6 +121,8 @@ QByteArray ElfImage::versionBlock() {
 
 } // namespace
 
-QByteArray VersionFromElf(const ImageFile& image) { return ElfImage(image).versionBlock(); }
+QByteArray VersionFromElf(const ImageFile& image) {
+    return ElfImage(image).versionBlock();
+}
 
 } // namespace os::detail

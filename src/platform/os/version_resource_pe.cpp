@@ -1,11 +1,11 @@
 // The version resource of a PE image: the resource directory's RT_VERSION entry, its first name
 // and first language, mapped from its RVA to a file offset through the section table.
 
+#include "platform/os/version_resource_p.h"
+
 #include <QList>
 #include <algorithm>
 #include <optional>
-
-#include "platform/os/version_resource_p.h"
 
 namespace os::detail {
 namespace {
@@ -54,8 +54,7 @@ bool PeImage::readHeaders() {
         !Field(nt, 6, sectionCount) || !Field(nt, 20, optionalSize))
         return false;
     QByteArray optional;
-    if (!image_.read(quint64(ntOffset) + 24, optionalSize, optional) ||
-        !Field(optional, 0, magic))
+    if (!image_.read(quint64(ntOffset) + 24, optionalSize, optional) || !Field(optional, 0, magic))
         return false;
     quint64 countAt = 0;
     if (magic == Pe32Magic)
@@ -149,6 +148,8 @@ QByteArray PeImage::versionBlock() {
 
 } // namespace
 
-QByteArray VersionFromPe(const ImageFile& image) { return PeImage(image).versionBlock(); }
+QByteArray VersionFromPe(const ImageFile& image) {
+    return PeImage(image).versionBlock();
+}
 
 } // namespace os::detail

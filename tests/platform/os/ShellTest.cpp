@@ -1,3 +1,7 @@
+#include "platform/os/shell.h"
+
+#include "support/TestEnvironment.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -5,9 +9,6 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-
-#include "platform/os/shell.h"
-#include "support/TestEnvironment.h"
 
 using namespace os;
 using kolva::test::HelperProgram;
@@ -22,7 +23,7 @@ struct Record {
 };
 
 bool Eventually(const std::function<bool()>& condition) {
-    for (int i = 0; i < 3000; ++i) {  // a generous bound: half a minute
+    for (int i = 0; i < 3000; ++i) { // a generous bound: half a minute
         if (condition())
             return true;
         QThread::msleep(10);
@@ -82,7 +83,9 @@ protected:
     ScopedEnv pathEnv_;
 };
 
-QString Canonical(const QString& folder) { return QFileInfo(folder).canonicalFilePath(); }
+QString Canonical(const QString& folder) {
+    return QFileInfo(folder).canonicalFilePath();
+}
 
 } // namespace
 
@@ -101,7 +104,8 @@ TEST(CommandLine, SplitsByTheWindowsRules) {
         {R"(a\\\\"b c" d e)", {R"(a\\b c)", "d", "e"}},
         {R"(a"b"" c d)", {R"(ab" c d)"}},
         {R"("" x "")", {"", "x", ""}},
-        {R"(C:\Program Files\x "C:\Program Files\" y)", {R"(C:\Program)", R"(Files\x)", R"(C:\Program Files" y)"}},
+        {R"(C:\Program Files\x "C:\Program Files\" y)",
+         {R"(C:\Program)", R"(Files\x)", R"(C:\Program Files" y)"}},
         {R"(trailing\\)", {R"(trailing\\)"}},
         {R"("unclosed  quote)", {"unclosed  quote"}},
         {"tab\tseparated\t\"in\tquotes\"", {"tab", "separated", "in\tquotes"}},
@@ -116,11 +120,13 @@ TEST_F(Shell, StartsAProgramDirectlyWithItsArgumentsInTheFolder) {
     const QString folder = path("work");
     QDir().mkpath(folder);
     EXPECT_EQ(ShellExecute(QStringLiteral("open"), program,
-                           QStringLiteral(R"(/AUTO "two words" 'single' $HOME;ls a\"b)"), folder, 5),
+                           QStringLiteral(R"(/AUTO "two words" 'single' $HOME;ls a\"b)"), folder,
+                           5),
               ShellResult::Started);
     const Record r = record();
     EXPECT_EQ(Canonical(r.folder), Canonical(folder));
-    EXPECT_EQ(r.argv, (QStringList{program, "/AUTO", "two words", "'single'", "$HOME;ls", R"(a"b)"}));
+    EXPECT_EQ(r.argv,
+              (QStringList{program, "/AUTO", "two words", "'single'", "$HOME;ls", R"(a"b)"}));
 }
 
 TEST_F(Shell, WithoutAFolderTheProgramRunsInTheCurrentOne) {
@@ -158,7 +164,8 @@ TEST_F(Shell, FailuresGiveTheShellsCodes) {
     QDir().mkpath(path("folder"));
     kolva::test::WriteFile(path("folder/notes.txt"), "tekst");
     kolva::test::WriteFile(path("folder/script"), "no interpreter line\n");
-    QFile::setPermissions(path("folder/script"), QFile::ReadOwner | QFile::ExeOwner | QFile::ExeOther);
+    QFile::setPermissions(path("folder/script"),
+                          QFile::ReadOwner | QFile::ExeOwner | QFile::ExeOther);
     ASSERT_EQ(mkfifo(QFile::encodeName(path("folder/fifo")).constData(), 0755), 0);
     const QString program = install("prog/p");
     const struct {
@@ -184,8 +191,9 @@ TEST_F(Shell, FailuresGiveTheShellsCodes) {
         {"runas", path("folder/missing.exe"), QString(), ShellResult::FileNotFound},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ShellExecute(QString::fromLatin1(c.verb), c.file, QStringLiteral("x"), c.directory, 5),
-                  c.result)
+        EXPECT_EQ(
+            ShellExecute(QString::fromLatin1(c.verb), c.file, QStringLiteral("x"), c.directory, 5),
+            c.result)
             << c.verb << " " << c.file.toStdString() << " in '" << c.directory.toStdString() << "'";
     EXPECT_FALSE(QFileInfo::exists(recordFile_));
 }
@@ -193,8 +201,8 @@ TEST_F(Shell, FailuresGiveTheShellsCodes) {
 TEST_F(Shell, DocumentsAndFoldersGoToTheDesktopsOpener) {
     const QString opener = install("bin/xdg-open");
     kolva::test::WriteFile(path("docs/brief.pdf"), "%PDF");
-    EXPECT_EQ(ShellExecute(QStringLiteral("open"), path("docs/brief.pdf"), QStringLiteral("ignored"),
-                           QString(), 1),
+    EXPECT_EQ(ShellExecute(QStringLiteral("open"), path("docs/brief.pdf"),
+                           QStringLiteral("ignored"), QString(), 1),
               ShellResult::Started);
     EXPECT_EQ(record().argv, (QStringList{opener, path("docs/brief.pdf")}));
     const CurrentFolder current(path("docs"));
@@ -250,7 +258,7 @@ TEST_F(Shell, AProcessLetGoIsNotLeftAZombie) {
                   ShellResult::Started);
         pid = process.processId();
         record();
-    }  // let go while it still runs
+    } // let go while it still runs
     kolva::test::WriteFile(release, "");
     const QString stat = QStringLiteral("/proc/%1/stat").arg(pid);
     EXPECT_TRUE(Eventually([&] { return !QFileInfo::exists(stat); }))

@@ -1,16 +1,16 @@
-#include <QFile>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <QtEndian>
-#include <cstring>
-#include <optional>
-#include <sys/stat.h>
-
 #include "platform/os/version_resource.h"
 #include "platform/rtl/Exception.h"
 #include "support/TestEnvironment.h"
 #include "support/os/PeImage.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sys/stat.h>
 
 using namespace os;
 using kolva::test::BuildPeImage;
@@ -30,8 +30,9 @@ VersionStringTable Table(const char* key, const QString& version, const QString&
 QByteArray DutchAndEnglish() {
     VersionInfoContents c;
     c.fileVersion = {5, 4, 3, 2};
-    c.stringTables = {Table("041304E4", QStringLiteral("5.4.3.2"), QStringLiteral("Adviesprogramma é")),
-                      Table("040904E4", QStringLiteral("5.4.3.2 en"), QStringLiteral("Advice"))};
+    c.stringTables = {
+        Table("041304E4", QStringLiteral("5.4.3.2"), QStringLiteral("Adviesprogramma é")),
+        Table("040904E4", QStringLiteral("5.4.3.2 en"), QStringLiteral("Advice"))};
     return BuildVersionInfo(c);
 }
 
@@ -74,10 +75,11 @@ TEST(VersionInfo, BlockFollowsTheLayoutOfVsVersionInfo) {
     // Offset, expected 16-bit word: each node's length, value length and type, every node on a
     // 32-bit boundary, padding between key and value, the fixed info's signature and versions.
     const std::pair<int, quint16> words[] = {
-        {0, 236},    {2, 52},     {4, 0},  {40, 0x04BD}, {42, 0xFEEF}, {48, 2},  {50, 1},
-        {52, 4},     {54, 3},     {56, 6}, {58, 5},      {92, 76},     {96, 1},  {128, 40},
-        {134, u'0'}, {148, u'4'}, {152, 16}, {154, 2},   {156, 1},     {158, u'A'}, {164, u'b'},
-        {166, 0},    {168, 68},   {200, 36}, {202, 4},   {204, 0},     {232, 0x0413}, {234, 0x04E4}};
+        {0, 236}, {2, 52},     {4, 0},        {40, 0x04BD}, {42, 0xFEEF}, {48, 2},
+        {50, 1},  {52, 4},     {54, 3},       {56, 6},      {58, 5},      {92, 76},
+        {96, 1},  {128, 40},   {134, u'0'},   {148, u'4'},  {152, 16},    {154, 2},
+        {156, 1}, {158, u'A'}, {164, u'b'},   {166, 0},     {168, 68},    {200, 36},
+        {202, 4}, {204, 0},    {232, 0x0413}, {234, 0x04E4}};
     for (const auto& [offset, word] : words)
         EXPECT_EQ(U16(block, offset), word) << "at offset " << offset;
 }
@@ -113,10 +115,10 @@ TEST(VersionInfo, QueryRejectsMalformedBlocks) {
         b[offset + 1] = char(word >> 8);
         return b;
     };
-    const QByteArray longer = patched(0, quint16(good.size() + 4));  // root beyond the data
-    const QByteArray tiny = patched(0, 4);                           // shorter than a header
-    const QByteArray childOverrun = patched(92, 0x7FFF);             // StringFileInfo too long
-    const QByteArray childTiny = patched(92, 0);                     // StringFileInfo empty
+    const QByteArray longer = patched(0, quint16(good.size() + 4)); // root beyond the data
+    const QByteArray tiny = patched(0, 4);                          // shorter than a header
+    const QByteArray childOverrun = patched(92, 0x7FFF);            // StringFileInfo too long
+    const QByteArray childTiny = patched(92, 0);                    // StringFileInfo empty
     for (const QByteArray& bad : {QByteArray(), good.left(5), good.left(good.size() - 1), longer,
                                   tiny, childOverrun, childTiny})
         EXPECT_EQ(Query(bad, DutchVersion), std::nullopt);
@@ -126,7 +128,8 @@ TEST(VersionInfo, BuilderRefusesBadInput) {
     VersionInfoContents c;
     c.stringTables = {{QStringLiteral("0413"), {}}};
     EXPECT_THROW(BuildVersionInfo(c), EConvertError);
-    c.stringTables = {{QStringLiteral("041304E4"), {{QStringLiteral("Big"), QString(40000, u'x')}}}};
+    c.stringTables = {
+        {QStringLiteral("041304E4"), {{QStringLiteral("Big"), QString(40000, u'x')}}}};
     EXPECT_THROW(BuildVersionInfo(c), ERangeError);
 }
 
@@ -157,7 +160,8 @@ TEST_F(VersionFiles, PeWithOnlyAnEnglishTableHasNoDutchVersion) {
     const QByteArray block = ReadVersionResource(file);
     EXPECT_EQ(block, EnglishOnly());
     for (const char* key : {"FileVersion", "LegalCopyright", "FileDescription"})
-        EXPECT_EQ(Query(block, "\\StringFileInfo\\041304E4\\" + QString::fromLatin1(key)), std::nullopt);
+        EXPECT_EQ(Query(block, "\\StringFileInfo\\041304E4\\" + QString::fromLatin1(key)),
+                  std::nullopt);
 }
 
 TEST_F(VersionFiles, FilesWithoutVersionGiveEmpty) {
@@ -297,7 +301,8 @@ TEST(VersionProgram, DamagedElfGivesEmptyOrTheBlock) {
         for (int flips = 1 + random.bounded(3); flips > 0; --flips) {
             const qint64 at = random.bounded(2) == 0
                                   ? random.bounded(64)
-                                  : qint64(tableOffset) + random.bounded(int(original.size() - qint64(tableOffset)));
+                                  : qint64(tableOffset) +
+                                        random.bounded(int(original.size() - qint64(tableOffset)));
             changes.append({at, char(random.bounded(256))});
         }
         for (const auto& [at, byte] : changes) {

@@ -2,8 +2,8 @@
 
 #include <QList>
 #include <QString>
-#include <algorithm>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
 namespace kolva::test {
@@ -24,11 +24,13 @@ void Put64(QByteArray& b, qsizetype at, quint64 v) {
     v = qToLittleEndian(v);
     std::memcpy(b.data() + at, &v, 8);
 }
-qsizetype Align(qsizetype n, qsizetype to) { return (n + to - 1) / to * to; }
+qsizetype Align(qsizetype n, qsizetype to) {
+    return (n + to - 1) / to * to;
+}
 
 struct Resource {
-    quint32 type;      // an id, or 0 with a name
-    QString typeName;  // for a named type
+    quint32 type;     // an id, or 0 with a name
+    QString typeName; // for a named type
     quint16 language;
     QByteArray data;
 };
@@ -79,7 +81,7 @@ QByteArray ResourceSection(QList<Resource> resources, quint32 rva) {
         }
         Put32(s, entry + 4, quint32(typeDir) | HighBit);
         Put16(s, typeDir + 14, 1);
-        Put32(s, typeDir + 16, 1);  // name id 1
+        Put32(s, typeDir + 16, 1); // name id 1
         Put32(s, typeDir + 20, quint32(languageDir) | HighBit);
         Put16(s, languageDir + 14, 1);
         Put32(s, languageDir + 16, r.language);
@@ -124,20 +126,20 @@ QByteArray BuildPeImage(const PeImageOptions& options) {
     const qsizetype opt = coff + 20;
     const quint32 imageSize = withResources ? 0x3000 : 0x2000;
     Put16(image, opt, options.pe32Plus ? 0x20B : 0x10B);
-    Put32(image, opt + 4, FileAlignment);  // size of code
-    Put32(image, opt + 16, 0x1000);        // entry point
-    Put32(image, opt + 20, 0x1000);        // base of code
+    Put32(image, opt + 4, FileAlignment); // size of code
+    Put32(image, opt + 16, 0x1000);       // entry point
+    Put32(image, opt + 20, 0x1000);       // base of code
     if (options.pe32Plus)
         Put64(image, opt + 24, 0x140000000ull);
     else
         Put32(image, opt + 28, 0x400000);
-    Put32(image, opt + 32, 0x1000);  // section alignment
+    Put32(image, opt + 32, 0x1000); // section alignment
     Put32(image, opt + 36, FileAlignment);
-    Put16(image, opt + 40, 6);  // operating system 6.0
-    Put16(image, opt + 48, 6);  // subsystem 6.0
+    Put16(image, opt + 40, 6); // operating system 6.0
+    Put16(image, opt + 48, 6); // subsystem 6.0
     Put32(image, opt + 56, imageSize);
-    Put32(image, opt + 60, FileAlignment);  // size of headers
-    Put16(image, opt + 68, 2);              // Windows GUI
+    Put32(image, opt + 60, FileAlignment); // size of headers
+    Put16(image, opt + 68, 2);             // Windows GUI
     const qsizetype directories = opt + (options.pe32Plus ? 108 : 92);
     Put32(image, directories, 16);
     if (withResources) {
@@ -151,7 +153,7 @@ QByteArray BuildPeImage(const PeImageOptions& options) {
     Put32(image, table + 12, 0x1000);
     Put32(image, table + 16, FileAlignment);
     Put32(image, table + 20, FileAlignment);
-    Put32(image, table + 36, 0x60000020);  // code, execute, read
+    Put32(image, table + 36, 0x60000020); // code, execute, read
     image[FileAlignment] = '\xC3';
     if (withResources) {
         std::memcpy(image.data() + table + 40, ".rsrc", 5);
@@ -159,7 +161,7 @@ QByteArray BuildPeImage(const PeImageOptions& options) {
         Put32(image, table + 52, ResourceRva);
         Put32(image, table + 56, quint32(rsrc.size()));
         Put32(image, table + 60, ResourceFileOffset);
-        Put32(image, table + 76, 0x40000040);  // initialised data, read
+        Put32(image, table + 76, 0x40000040); // initialised data, read
         std::memcpy(image.data() + ResourceFileOffset, rsrc.constData(), size_t(rsrc.size()));
     }
     return image;

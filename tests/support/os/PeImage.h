@@ -7,7 +7,7 @@
 namespace kolva::test {
 
 struct PeImageOptions {
-    bool pe32Plus = false;  // PE32+ (x64) instead of PE32 (x86)
+    bool pe32Plus = false; // PE32+ (x64) instead of PE32 (x86)
     // The RT_VERSION resource; empty gives an image without a resource section.
     QByteArray versionBlock;
     quint16 language = 0x0413;

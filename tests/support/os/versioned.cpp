@@ -1,2 +1,4 @@
 // A program that carries a version resource (see CMakeLists.txt) and does nothing else.
-int main() { return 0; }
+int main() {
+    return 0;
+}
