@@ -133,6 +133,7 @@ struct HiveDb::Conn {
         Hive hive;
         String name; // "main" or "aux"
         String path;
+        bool fresh = false; // a new or empty file, which may become a hive
     };
     DbHandle db;
     std::vector<Schema> schemas;
@@ -173,7 +174,7 @@ struct HiveDb::Conn {
         const auto id = pragma(s, "application_id");
         if (id == kApplicationId)
             return pragma(s, "user_version") == kFormatVersion;
-        if (!create || id != 0)
+        if (!create || !s.fresh || id != 0)
             return false;
         Statement count(db.get(), Format(u"SELECT count(*) FROM %s.sqlite_master"_s, {s.name}));
         if (!count.step() || count.integer(0) != 0)
@@ -205,7 +206,7 @@ HiveDb HiveDb::OpenForRead(Hive hive) {
     const int rc =
         sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     conn->db.reset(db);
-    conn->schemas.push_back({hive, QStringLiteral("main"), path});
+    conn->schemas.push_back({hive, u"main"_s, path});
     if (rc != SQLITE_OK) {
         conn->db.reset();
         return HiveDb(std::move(conn));
@@ -229,7 +230,9 @@ HiveDb HiveDb::OpenForWrite(const std::vector<Hive>& wanted) {
         if (auto refusal = WriteRefusal(hive, path))
             throw EHiveError(*refusal, hive);
         const bool first = !conn->db;
-        conn->schemas.push_back({hive, first ? u"main"_s : u"aux"_s, path});
+        const QFileInfo file(path);
+        conn->schemas.push_back(
+            {hive, first ? u"main"_s : u"aux"_s, path, !file.exists() || file.size() == 0});
         if (first) {
             sqlite3* db = nullptr;
             const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,

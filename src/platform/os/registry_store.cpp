@@ -88,6 +88,21 @@ bool AboveView(HKEY root, const QStringList& key) {
     return false;
 }
 
+// `key` with the names it shares with a view's top key spelled as the view spells them, so that
+// keys above a view keep their case when the hive takes them in.
+QStringList Canonical(HKEY root, QStringList key) {
+    for (const RegistryView& view : RegistryViews()) {
+        if (view.root != root)
+            continue;
+        for (qsizetype i = 0; i < key.size() && i < view.mount.size(); ++i) {
+            if (Fold(key[i]) != Fold(view.mount[i]))
+                break;
+            key[i] = view.mount[i];
+        }
+    }
+    return key;
+}
+
 const ViewKey* Find(const ViewKey& top, const RegistryView& view, const QStringList& key) {
     const ViewKey* node = &top;
     for (qsizetype i = view.mount.size(); node && i < key.size(); ++i)
@@ -211,7 +226,7 @@ void Apply(HiveDb& db, const Change& c, size_t i) {
     switch (c.kind) {
     case Change::CreateKey:
         if (!ViewOf(c.root, c.key))
-            db.CreateKey(hive, c.key);
+            db.CreateKey(hive, Canonical(c.root, c.key));
         break;
     case Change::DeleteKey:
         if (!db.DeleteTree(hive, key) && c.mustExist)
@@ -221,7 +236,7 @@ void Apply(HiveDb& db, const Change& c, size_t i) {
         if (!db.KeyExists(hive, key)) {
             if (!AboveView(c.root, c.key))
                 throw EChangeRefused(i, u"the key does not exist"_s);
-            db.CreateKey(hive, c.key);
+            db.CreateKey(hive, Canonical(c.root, c.key));
         }
         db.SetValue(hive, key, c.name, c.value);
         break;
