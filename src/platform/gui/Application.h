@@ -1,0 +1,51 @@
+#pragma once
+// The application object: the main form, the message loop and the waits that keep it running.
+
+#include <QPointer>
+
+class QThread;
+class QEventLoop;
+class TForm;
+
+class TApplication {
+public:
+    // The form whose closing ends the program; the form is owned elsewhere.
+    TForm* MainForm() const;
+    void setMainForm(TForm* form);
+    // False gives the main form no task-bar button of its own. Set it before setMainForm.
+    bool MainFormOnTaskBar() const { return mainFormOnTaskBar_; }
+    void setMainFormOnTaskBar(bool value) { mainFormOnTaskBar_ = value; }
+
+    // Handles every message that is pending (input, paint, timers, posted messages) and returns
+    // without waiting for more.
+    void ProcessMessages();
+    // Shows the main form and runs the message loop until Terminate. A Terminate made inside a
+    // handler, however deeply it waits, ends the loop only once that handler has returned.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+private:
+    QPointer<TForm> mainForm_;
+    bool mainFormOnTaskBar_ = true;
+    bool terminated_ = false;
+    QEventLoop* loop_ = nullptr;
+};
+
+// The one application object, as the program and its forms reach it.
+extern TApplication* const Application;
+
+namespace gui {
+
+// Chooses Qt's offscreen platform when there is no display (neither DISPLAY nor
+// WAYLAND_DISPLAY) and QT_QPA_PLATFORM names none that works without one. Call it before the
+// QApplication is constructed.
+void SelectPlatform();
+
+// True when windows reach no screen (the offscreen or minimal platform).
+bool Headless();
+
+// Returns once `thread` has finished, handling messages meanwhile in a local event loop.
+void WaitForThread(QThread& thread);
+
+} // namespace gui
