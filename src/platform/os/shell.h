@@ -56,8 +56,10 @@ private:
 
 // ShellExecute. `verb` "open" or empty: an executable file is started directly with the
 // arguments of `params`, never through a command interpreter; any other file (or a folder) is
-// handed to xdg-open. "runas": an executable file is started through pkexec. The process runs
-// in `directory` when given, else in the current folder. A file name without a folder is looked
+// handed to xdg-open without `params`, as the shell ignores them for documents. "runas": an
+// executable file is started through pkexec. The process runs in its own session, in
+// `directory` when given, else in the current folder, inheriting no descriptors beyond the
+// standard three. A file name without a folder is looked
 // for in that folder first, then (programs only) along PATH; a relative path is taken against
 // that folder. Does not wait for the started program; its process is reaped when it ends.
 // `showCmd` (the Windows show mode) has no meaning here and is ignored. Returns

@@ -48,7 +48,7 @@ struct ShellProcess::Impl {
     bool ended = false;
     int status = 0;
 
-    Impl(pid_t p) : pid(p), pidfd(int(::syscall(SYS_pidfd_open, p, 0))) {}
+    explicit Impl(pid_t p) : pid(p), pidfd(int(::syscall(SYS_pidfd_open, p, 0))) {}
 
     bool reap(bool block) {
         if (ended)
