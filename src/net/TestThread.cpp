@@ -1,0 +1,78 @@
+#include "net/TestThread.h"
+
+#include "platform/http/HttpClient.h"
+
+const std::array<String, 4> TestResultTexts = {
+    QStringLiteral("Geen test uitgevoerd"), QStringLiteral("Timeout"),
+    QStringLiteral("Test voltooid"), QStringLiteral("Fout tijdens test")};
+
+TestThreadT::TestThreadT() : TLoopThread(true) {}
+
+TestThreadT::~TestThreadT() {
+    TerminateAndWaitFor();
+}
+
+void TestThreadT::BeforeRun() {
+    TLoopThread::BeforeRun();
+    FThreadStatus.store(ThreadStatusT::tsIdle, std::memory_order_release);
+    HTTP = std::make_unique<THttpClient>();
+    HTTP->setReadTimeout(FTimeout);
+    // Without a limit an unanswered connection attempt would keep the program alive for minutes
+    // after the core application has started.
+    HTTP->setConnectTimeout(FTimeout);
+}
+
+void TestThreadT::AfterRun() {
+    HTTP.reset();
+    TLoopThread::AfterRun();
+}
+
+void TestThreadT::Run() {
+    FThreadStatus.store(ThreadStatusT::tsRunning, std::memory_order_release);
+    TestResultT result = TestResultT::trNone;
+    String text;
+    try {
+        HTTP->Head(FURL);
+        result = TestResultT::trOk;
+        text = QStringLiteral("Internet is beschikbaar");
+    } catch (const EHttpProtocolError&) {
+        result = TestResultT::trError;
+        text = QStringLiteral("Kan webserver niet benaderen!");
+    } catch (const EHttpSocketError&) {
+        result = TestResultT::trError;
+        text = QStringLiteral("Kan webserver niet benaderen!");
+    } catch (const Exception& e) {
+        result = TestResultT::trError;
+        text = QStringLiteral("Kan webserver niet benaderen! (") + e.Message() + u')';
+    } catch (const std::exception& e) {
+        result = TestResultT::trError;
+        text =
+            QStringLiteral("Kan webserver niet benaderen! (") + String::fromUtf8(e.what()) + u')';
+    }
+    try {
+        DoTestResult(result, text);
+    } catch (...) {
+        Publish(result);
+        throw;
+    }
+    Publish(result);
+}
+
+// The result goes first: whoever sees tsDone also sees the final result.
+void TestThreadT::Publish(TestResultT result) {
+    FTestResult.store(result, std::memory_order_release);
+    FThreadStatus.store(ThreadStatusT::tsDone, std::memory_order_release);
+    Stop();
+}
+
+void TestThreadT::DoTestResult(TestResultT result, const String& message) {
+    if (!FOnTestResult)
+        return;
+    _result = result;
+    _resultText = message;
+    Synchronize([this] { SyncTestResult(); });
+}
+
+void TestThreadT::SyncTestResult() {
+    FOnTestResult(this, _result, _resultText);
+}
