@@ -16,7 +16,7 @@ quint32 TickCount() {
 } // namespace net
 
 InternetTesterT::InternetTesterT(QObject* owner)
-    : QObject(owner), FTestThread(std::make_unique<TestThreadT>()) {
+    : TComponent(owner), FTestThread(std::make_unique<TestThreadT>()) {
     FTestThread->setURL(UpdateServerBase() + QStringLiteral("/software/versie.txt"));
     FTestThread->setTimeout(TimeoutMs);
 }

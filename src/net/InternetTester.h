@@ -5,8 +5,8 @@
 // responsive (its handlers may run inside Test).
 
 #include "net/TestThread.h"
+#include "platform/rtl/Component.h"
 
-#include <QObject>
 #include <functional>
 #include <memory>
 
@@ -29,7 +29,8 @@ constexpr quint32 ElapsedTicks(quint32 start, quint32 now) {
 
 } // namespace net
 
-class InternetTesterT : public QObject {
+class InternetTesterT : public TComponent {
+    Q_OBJECT
 public:
     // The wait limit of Test and the read time-out of its request.
     static constexpr int TimeoutMs = 15000;

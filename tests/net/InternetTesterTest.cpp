@@ -47,6 +47,7 @@ TEST_F(InternetTester, TestsTheVersionFileOfTheConfiguredServer) {
               QStringLiteral("http://127.0.0.1:8123/software/versie.txt"));
     EXPECT_EQ(tester.TestThread().Timeout(), 15000);
     EXPECT_EQ(tester.TestThread().ThreadStatus(), ThreadStatusT::tsIdle);
+    EXPECT_EQ(tester.ClassName(), QStringLiteral("InternetTesterT"));
 }
 
 struct AnswerCase {
@@ -167,13 +168,14 @@ TEST_F(InternetTester, PaintAndClickAreHandledDuringTest) {
 TEST_F(InternetTester, OwnerDestroysTheTesterWhichWaitsForItsWorker) {
     LoopbackHttpServer server(HttpAnswer::Make(Mode::Silent));
     PointSettingAt(server.baseUrl());
-    auto owner = std::make_unique<QObject>();
+    auto owner = std::make_unique<TComponent>();
     QPointer<InternetTesterT> tester = new InternetTesterT(owner.get());
     tester->TestThread().setTimeout(300); // read time-out and limit alike
     auto clock = std::make_shared<SteppingClock>(SteppingClock{0, 1000, &server});
     tester->setTickSource([clock] { return (*clock)(); });
     EXPECT_EQ(tester->Test(), TestResultaatT::trTimeout);
     EXPECT_NE(tester->TestThread().ThreadStatus(), ThreadStatusT::tsDone);
+    EXPECT_EQ(owner->ComponentCount(), 1);
     owner.reset(); // the worker's request ends by its own read time-out
     EXPECT_TRUE(tester.isNull());
 }

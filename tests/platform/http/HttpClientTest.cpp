@@ -211,9 +211,9 @@ TEST(HttpClient, ReadTimeOutCountsFromTheLastByteNotFromTheStart) {
 TEST(HttpClient, ClientServesSeveralRequestsInTurn) {
     LoopbackHttpServer server(HttpAnswer::Status(200, "OK", "een"));
     THttpClient client;
+    server.setAnswerFor("/b", HttpAnswer::Status(404, "Not Found"));
     client.Head(server.url(QStringLiteral("/a")));
-    server.setAnswer(HttpAnswer::Status(404, "Not Found"));
-    EXPECT_THROW(client.Head(server.url(QStringLiteral("/b"))), EHttpProtocolError);
+    EXPECT_THROW(client.Head(server.url(QStringLiteral("/b?x=1"))), EHttpProtocolError);
     server.setAnswer(HttpAnswer::Status(200, "OK", "twee"));
     QBuffer sink;
     sink.open(QIODevice::WriteOnly);

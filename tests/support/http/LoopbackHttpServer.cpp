@@ -80,11 +80,12 @@ HttpAnswer HttpAnswer::Make(Mode mode) {
     return a;
 }
 
-LoopbackHttpServer::LoopbackHttpServer(HttpAnswer answer) : answer_(std::move(answer)) {
+LoopbackHttpServer::LoopbackHttpServer(HttpAnswer answer, quint16 port)
+    : answer_(std::move(answer)) {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int one = 1;
     ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr = Loopback(0);
+    sockaddr_in addr = Loopback(port);
     if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         ::listen(listenFd_, 16) != 0) {
         ADD_FAILURE() << "loopback server cannot listen: " << strerror(errno);
@@ -122,6 +123,11 @@ LoopbackHttpServer::~LoopbackHttpServer() {
 void LoopbackHttpServer::setAnswer(const HttpAnswer& answer) {
     std::lock_guard lock(mutex_);
     answer_ = answer;
+}
+
+void LoopbackHttpServer::setAnswerFor(const QByteArray& path, const HttpAnswer& answer) {
+    std::lock_guard lock(mutex_);
+    answersByPath_.insert(path, answer);
 }
 
 QString LoopbackHttpServer::baseUrl() const {
@@ -169,8 +175,9 @@ void LoopbackHttpServer::serve(int fd) {
         const QByteArray requestLine = head.left(head.indexOf("\r\n"));
         const QList<QByteArray> parts = requestLine.split(' ');
         isHead = parts.value(0) == "HEAD";
+        const QByteArray path = parts.value(1).split('?').value(0);
         std::lock_guard lock(mutex_);
-        answer = answer_;
+        answer = answersByPath_.value(path, answer_);
         requests_.append(parts.value(0) + ' ' + parts.value(1));
         requestArrived_.notify_all();
     }

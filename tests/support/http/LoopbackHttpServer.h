@@ -3,6 +3,7 @@
 // the test's thread is blocked inside a request. Each test chooses how it answers.
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <atomic>
@@ -38,14 +39,18 @@ struct HttpAnswer {
 
 class LoopbackHttpServer {
 public:
-    // Listens on an ephemeral port of 127.0.0.1; fails the test when it cannot.
-    explicit LoopbackHttpServer(HttpAnswer answer = {});
+    // Listens on 127.0.0.1, on an ephemeral port unless one is given; fails the test (and
+    // leaves port() 0) when it cannot.
+    explicit LoopbackHttpServer(HttpAnswer answer = {}, quint16 port = 0);
     // Closes the listening socket and every open connection, then joins all threads.
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
+    // The answer for every path that has none of its own.
     void setAnswer(const HttpAnswer& answer);
+    // The answer for requests of `path` (e.g. "/software/vantu/vantu2011.exe", no query).
+    void setAnswerFor(const QByteArray& path, const HttpAnswer& answer);
     quint16 port() const { return port_; }
     // "http://127.0.0.1:<port>", without a trailing slash.
     QString baseUrl() const;
@@ -71,6 +76,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable requestArrived_;
     HttpAnswer answer_;
+    QHash<QByteArray, HttpAnswer> answersByPath_;
     QList<QByteArray> requests_;
     QList<int> openFds_;
     std::list<std::thread> connections_;
