@@ -76,8 +76,12 @@ QObject* CreateInstance(TClass cls, QObject* ownerOrCollection) {
 }
 
 namespace detail {
-TCollection* AsCollection(QObject* object) { return qobject_cast<TCollection*>(object); }
-TComponent* AsComponent(QObject* object) { return qobject_cast<TComponent*>(object); }
+TCollection* AsCollection(QObject* object) {
+    return qobject_cast<TCollection*>(object);
+}
+TComponent* AsComponent(QObject* object) {
+    return qobject_cast<TComponent*>(object);
+}
 } // namespace detail
 
 } // namespace rtl

@@ -5,11 +5,11 @@
 //     RegisterClass<TOrderLine>();     // a TCollectionItem taking its TCollection*
 //     RegisterClass<TButtonPanel>();   // a TComponent taking its owner, or a widget its parent
 
-#include <functional>
-#include <type_traits>
-
 #include "platform/rtl/Collection.h"
 #include "platform/rtl/Component.h"
+
+#include <functional>
+#include <type_traits>
 
 class QWidget;
 
@@ -40,8 +40,7 @@ namespace detail {
 TCollection* AsCollection(QObject* object);
 TComponent* AsComponent(QObject* object);
 
-template <class T, class Widget = QWidget>
-QObject* Construct(QObject* arg) {
+template <class T, class Widget = QWidget> QObject* Construct(QObject* arg) {
     if constexpr (std::is_base_of_v<Widget, T>) {
         static_assert(std::is_constructible_v<T, Widget*>, "a control takes its parent widget");
         return !arg || arg->isWidgetType() ? new T(static_cast<Widget*>(arg)) : nullptr;
@@ -65,7 +64,6 @@ QObject* Construct(QObject* arg) {
 } // namespace rtl
 
 // Registers the class T (declared with Q_OBJECT) with its own constructor.
-template <class T>
-void RegisterClass() {
+template <class T> void RegisterClass() {
     rtl::RegisterClass(&T::staticMetaObject, &rtl::detail::Construct<T>);
 }

@@ -1,13 +1,15 @@
 #include "platform/rtl/Collection.h"
 
-#include <memory>
-
 #include "platform/rtl/ClassRegistry.h"
+
+#include <memory>
 
 TCollection::TCollection(TClass itemClass, QObject* parent)
     : TPersistent(parent), itemClass_(itemClass) {}
 
-TCollection::~TCollection() { Clear(); }
+TCollection::~TCollection() {
+    Clear();
+}
 
 TCollectionItem* TCollection::Items(int index) const {
     if (index < 0 || index >= Count())
@@ -19,22 +21,26 @@ TCollectionItem* TCollection::Add() {
     std::unique_ptr<QObject> made(rtl::CreateInstance(itemClass_, this));
     auto* item = qobject_cast<TCollectionItem*>(made.get());
     if (!item)
-        throw EClassCreateError(QStringLiteral("%1 is no collection item class")
-                                    .arg(rtl::ClassName(itemClass_)));
+        throw EClassCreateError(
+            QStringLiteral("%1 is no collection item class").arg(rtl::ClassName(itemClass_)));
     made.release();
     if (item->Collection() != this)
         item->setCollection(this);
     return item;
 }
 
-void TCollection::Delete(int index) { std::unique_ptr<TCollectionItem> item(Items(index)); }
+void TCollection::Delete(int index) {
+    std::unique_ptr<TCollectionItem> item(Items(index));
+}
 
 void TCollection::Clear() {
     while (!items_.isEmpty())
         std::unique_ptr<TCollectionItem> item(items_.last());
 }
 
-TCollectionItem::TCollectionItem(TCollection* ACollection) { setCollection(ACollection); }
+TCollectionItem::TCollectionItem(TCollection* ACollection) {
+    setCollection(ACollection);
+}
 
 TCollectionItem::~TCollectionItem() {
     if (collection_)

@@ -2,10 +2,10 @@
 // TCollection: an ordered list of items of one item class, which it owns; TCollectionItem: the
 // base of such items, each knowing its collection and its place in it.
 
-#include <QList>
-
 #include "platform/rtl/Persistent.h"
 #include "platform/rtl/TypInfo.h"
+
+#include <QList>
 
 class TCollectionItem;
 

@@ -27,11 +27,9 @@ public:
 };
 
 // A method type with the given arguments; calling an unassigned one does nothing.
-template <class... Args>
-struct TMethodOf : TMethod {
+template <class... Args> struct TMethodOf : TMethod {
     // Binds the method `M` of `object`, whose class is or derives from QObject.
-    template <auto M, class C>
-    void Bind(C* object) {
+    template <auto M, class C> void Bind(C* object) {
         Code = reinterpret_cast<CodePointer>(&thunk<C, M>);
         Data = object;
     }
@@ -44,8 +42,7 @@ struct TMethodOf : TMethod {
 private:
     using Entry = void (*)(QObject*, Args...);
 
-    template <class C, auto M>
-    static void thunk(QObject* object, Args... args) {
+    template <class C, auto M> static void thunk(QObject* object, Args... args) {
         (static_cast<C*>(object)->*M)(args...);
     }
 };

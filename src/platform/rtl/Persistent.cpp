@@ -7,7 +7,9 @@ TPersistent::TPersistent(QObject* parent) : QObject(parent) {}
 
 TPersistent::~TPersistent() = default;
 
-String TPersistent::ClassName() const { return rtl::ClassName(this); }
+String TPersistent::ClassName() const {
+    return rtl::ClassName(this);
+}
 
 void TPersistent::Assign(const TPersistent* source) {
     if (source)
@@ -17,7 +19,7 @@ void TPersistent::Assign(const TPersistent* source) {
 }
 
 void TPersistent::AssignTo(TPersistent* destination) const {
-    throw EConvertError(QStringLiteral("Cannot assign a %1 to a %2")
-                            .arg(ClassName(), destination ? destination->ClassName()
-                                                          : QStringLiteral("nil")));
+    throw EConvertError(
+        QStringLiteral("Cannot assign a %1 to a %2")
+            .arg(ClassName(), destination ? destination->ClassName() : QStringLiteral("nil")));
 }

@@ -2,9 +2,9 @@
 // TPersistent: the reflectable base class. Its descendants' Q_PROPERTY declarations are their
 // published properties (TypInfo.h), read and written by name as text (PropValue.h).
 
-#include <QObject>
-
 #include "platform/rtl/String.h"
+
+#include <QObject>
 
 class TPersistent : public QObject {
     Q_OBJECT

@@ -1,20 +1,21 @@
 #include "platform/rtl/PropValue.h"
 
+#include "platform/rtl/CodePage.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Format.h"
+
 #include <QMetaEnum>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
 
-#include "platform/rtl/CodePage.h"
-#include "platform/rtl/DateTime.h"
-#include "platform/rtl/Format.h"
-
 namespace {
 
-[[noreturn]] void rangeError() { throw ERangeError(QStringLiteral("Range check error")); }
+[[noreturn]] void rangeError() {
+    throw ERangeError(QStringLiteral("Range check error"));
+}
 
 [[noreturn]] void invalidType(const TPropInfo& p) {
     throw EPropertyConvertError(QStringLiteral("Invalid property type: %1").arg(p.TypeName));
@@ -58,21 +59,30 @@ struct IntRange {
 
 IntRange rangeOf(int id) {
     switch (id) {
-    case QMetaType::SChar: return {-128, 127};
-    case QMetaType::UChar: return {0, 255};
-    case QMetaType::Short: return {-32768, 32767};
-    case QMetaType::UShort: return {0, 65535};
-    case QMetaType::Int: return {std::numeric_limits<qint32>::min(), 2147483647u};
+    case QMetaType::SChar:
+        return {-128, 127};
+    case QMetaType::UChar:
+        return {0, 255};
+    case QMetaType::Short:
+        return {-32768, 32767};
+    case QMetaType::UShort:
+        return {0, 65535};
+    case QMetaType::Int:
+        return {std::numeric_limits<qint32>::min(), 2147483647u};
     case QMetaType::UInt:
-    case QMetaType::Char32: return {0, 4294967295u};
+    case QMetaType::Char32:
+        return {0, 4294967295u};
     case QMetaType::ULong:
-    case QMetaType::ULongLong: return {0, std::numeric_limits<quint64>::max()};
+    case QMetaType::ULongLong:
+        return {0, std::numeric_limits<quint64>::max()};
     default:
         return {std::numeric_limits<qint64>::min(), quint64(std::numeric_limits<qint64>::max())};
     }
 }
 
-bool isUnsignedId(int id) { return rangeOf(id).min == 0; }
+bool isUnsignedId(int id) {
+    return rangeOf(id).min == 0;
+}
 
 // A whole number as sign and magnitude, so that both 64-bit ranges fit.
 struct Whole {
@@ -121,23 +131,35 @@ QVariant integerVariant(int id, const String& text) {
     const qint64 s = w.negative ? qint64(0 - w.magnitude) : qint64(w.magnitude);
     const quint64 u = w.magnitude;
     switch (id) {
-    case QMetaType::SChar: return QVariant::fromValue(static_cast<signed char>(s));
-    case QMetaType::UChar: return QVariant::fromValue(static_cast<uchar>(u));
-    case QMetaType::Short: return QVariant::fromValue(static_cast<short>(s));
-    case QMetaType::UShort: return QVariant::fromValue(static_cast<ushort>(u));
-    case QMetaType::Int: return QVariant::fromValue(static_cast<int>(s));
-    case QMetaType::UInt: return QVariant::fromValue(static_cast<uint>(u));
-    case QMetaType::Char32: return QVariant::fromValue(static_cast<char32_t>(u));
-    case QMetaType::Long: return QVariant::fromValue(static_cast<long>(s));
-    case QMetaType::ULong: return QVariant::fromValue(static_cast<unsigned long>(u));
-    case QMetaType::ULongLong: return QVariant::fromValue(static_cast<qulonglong>(u));
-    default: return QVariant::fromValue(static_cast<qlonglong>(s));
+    case QMetaType::SChar:
+        return QVariant::fromValue(static_cast<signed char>(s));
+    case QMetaType::UChar:
+        return QVariant::fromValue(static_cast<uchar>(u));
+    case QMetaType::Short:
+        return QVariant::fromValue(static_cast<short>(s));
+    case QMetaType::UShort:
+        return QVariant::fromValue(static_cast<ushort>(u));
+    case QMetaType::Int:
+        return QVariant::fromValue(static_cast<int>(s));
+    case QMetaType::UInt:
+        return QVariant::fromValue(static_cast<uint>(u));
+    case QMetaType::Char32:
+        return QVariant::fromValue(static_cast<char32_t>(u));
+    case QMetaType::Long:
+        return QVariant::fromValue(static_cast<long>(s));
+    case QMetaType::ULong:
+        return QVariant::fromValue(static_cast<unsigned long>(u));
+    case QMetaType::ULongLong:
+        return QVariant::fromValue(static_cast<qulonglong>(u));
+    default:
+        return QVariant::fromValue(static_cast<qlonglong>(s));
     }
 }
 
 String integerText(const QVariant& v, int id) {
     switch (id) {
-    case QMetaType::Char32: return String::number(quint32(v.value<char32_t>()));
+    case QMetaType::Char32:
+        return String::number(quint32(v.value<char32_t>()));
     default:
         return isUnsignedId(id) ? String::number(v.toULongLong()) : String::number(v.toLongLong());
     }
@@ -152,8 +174,7 @@ qint64 readOrdinal(const QVariant& v) {
     const qsizetype size = std::min<qsizetype>(t.sizeOf(), 8);
     quint64 raw = 0;
     std::memcpy(&raw, v.constData(), size_t(size));
-    if (size < 8 && !(t.flags() & QMetaType::IsUnsignedEnumeration) &&
-        (raw >> (size * 8 - 1) & 1))
+    if (size < 8 && !(t.flags() & QMetaType::IsUnsignedEnumeration) && (raw >> (size * 8 - 1) & 1))
         raw |= ~quint64(0) << (size * 8);
     return qint64(raw);
 }
@@ -164,7 +185,9 @@ QVariant ordinalVariant(const QMetaType& type, qint64 ordinal) {
     return v;
 }
 
-bool isSingleBit(qint64 value) { return value > 0 && (value & (value - 1)) == 0; }
+bool isSingleBit(qint64 value) {
+    return value > 0 && (value & (value - 1)) == 0;
+}
 
 String setText(const QMetaEnum& e, qint64 mask) {
     QList<std::pair<qint64, String>> members;
@@ -217,18 +240,25 @@ double floatValue(const QVariant& v) {
     return v.toDouble();
 }
 
-String floatText(double value) { return FloatToStrGeneral(value, 15, FormatSettings()); }
+String floatText(double value) {
+    return FloatToStrGeneral(value, 15, FormatSettings());
+}
 
 String variantText(const QVariant& v) {
     if (!v.isValid())
         return String();
     switch (v.metaType().id()) {
-    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
-    case QMetaType::Float: return floatText(floatValue(v));
-    case QMetaType::QByteArray: return rtl::FromAnsi(v.toByteArray());
-    case QMetaType::QString: return v.toString();
-    default: break;
+    case QMetaType::Float:
+        return floatText(floatValue(v));
+    case QMetaType::QByteArray:
+        return rtl::FromAnsi(v.toByteArray());
+    case QMetaType::QString:
+        return v.toString();
+    default:
+        break;
     }
     if (v.metaType() == QMetaType::fromType<TDateTime>())
         return floatText(floatValue(v));
@@ -250,8 +280,10 @@ namespace rtl {
 String GetPropText(const QObject* object, const TPropInfo& p) {
     switch (p.Kind) {
     case tkInteger:
-    case tkInt64: return integerText(readProperty(object, p), p.Property.metaType().id());
-    case tkChar: return String::number(uchar(readProperty(object, p).value<char>()));
+    case tkInt64:
+        return integerText(readProperty(object, p), p.Property.metaType().id());
+    case tkChar:
+        return String::number(uchar(readProperty(object, p).value<char>()));
     case tkWChar: {
         const QVariant v = readProperty(object, p);
         return String::number(v.metaType().id() == QMetaType::QChar ? v.value<QChar>().unicode()
@@ -265,17 +297,26 @@ String GetPropText(const QObject* object, const TPropInfo& p) {
         const char* key = p.Property.enumerator().valueToKey(int(ordinal));
         return key ? String::fromLatin1(key) : String::number(ordinal);
     }
-    case tkSet: return setText(p.Property.enumerator(), readOrdinal(readProperty(object, p)));
-    case tkFloat: return floatText(floatValue(readProperty(object, p)));
+    case tkSet:
+        return setText(p.Property.enumerator(), readOrdinal(readProperty(object, p)));
+    case tkFloat:
+        return floatText(floatValue(readProperty(object, p)));
     case tkString:
         return FromAnsi(QByteArray::fromStdString(readProperty(object, p).value<std::string>()));
-    case tkLString: return FromAnsi(readProperty(object, p).toByteArray());
-    case tkWString: return String::fromStdU16String(readProperty(object, p).value<std::u16string>());
-    case tkUString: return readProperty(object, p).toString();
-    case tkVariant: return variantText(readProperty(object, p));
-    case tkMethod: return p.TypeName;
-    case tkDynArray: castError(QStringLiteral("Array"), QStringLiteral("UnicodeString"));
-    default: invalidType(p);
+    case tkLString:
+        return FromAnsi(readProperty(object, p).toByteArray());
+    case tkWString:
+        return String::fromStdU16String(readProperty(object, p).value<std::u16string>());
+    case tkUString:
+        return readProperty(object, p).toString();
+    case tkVariant:
+        return variantText(readProperty(object, p));
+    case tkMethod:
+        return p.TypeName;
+    case tkDynArray:
+        castError(QStringLiteral("Array"), QStringLiteral("UnicodeString"));
+    default:
+        invalidType(p);
     }
 }
 
@@ -287,7 +328,8 @@ void SetPropText(QObject* object, const TPropInfo& p, const String& value) {
     const QMetaType type = p.Property.metaType();
     switch (p.Kind) {
     case tkInteger:
-    case tkInt64: return writeProperty(object, p, integerVariant(type.id(), value));
+    case tkInt64:
+        return writeProperty(object, p, integerVariant(type.id(), value));
     case tkChar:
     case tkWChar: {
         if (value.size() != 1 || (p.Kind == tkChar && value[0].unicode() > 255))
@@ -320,13 +362,19 @@ void SetPropText(QObject* object, const TPropInfo& p, const String& value) {
             return writeProperty(object, p, QVariant::fromValue(float(number)));
         return writeProperty(object, p, QVariant(number));
     }
-    case tkString: return writeProperty(object, p, QVariant::fromValue(ToAnsi(value).toStdString()));
-    case tkLString: return writeProperty(object, p, QVariant(ToAnsi(value)));
-    case tkWString: return writeProperty(object, p, QVariant::fromValue(value.toStdU16String()));
+    case tkString:
+        return writeProperty(object, p, QVariant::fromValue(ToAnsi(value).toStdString()));
+    case tkLString:
+        return writeProperty(object, p, QVariant(ToAnsi(value)));
+    case tkWString:
+        return writeProperty(object, p, QVariant::fromValue(value.toStdU16String()));
     case tkUString:
-    case tkVariant: return writeProperty(object, p, QVariant(value));
-    case tkDynArray: castError(QStringLiteral("UnicodeString"), QStringLiteral("Array"));
-    default: invalidType(p);
+    case tkVariant:
+        return writeProperty(object, p, QVariant(value));
+    case tkDynArray:
+        castError(QStringLiteral("UnicodeString"), QStringLiteral("Array"));
+    default:
+        invalidType(p);
     }
 }
 
@@ -369,67 +417,6 @@ void SetMethodProp(QObject* object, const TPropInfo& p, const TMethod& method) {
     QVariant v(p.Property.metaType());
     *static_cast<TMethod*>(v.data()) = method;
     writeProperty(object, p, v);
-}
-
-bool TryStrToFloat(const String& text, double& value, const TFormatSettings& settings) {
-    const String t = Trim(text);
-    const auto digit = [&](qsizetype i) { return i < t.size() && t[i] >= u'0' && t[i] <= u'9'; };
-    std::string plain;
-    qsizetype i = 0;
-    if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
-        if (t[i++] == u'-')
-            plain += '-';
-    int wholeDigits = 0;
-    int groupDigits = 0;
-    bool grouped = false;
-    while (i < t.size()) {
-        if (digit(i)) {
-            plain += char(t[i++].unicode());
-            ++wholeDigits;
-            ++groupDigits;
-        } else if (t[i] == settings.ThousandSeparator &&
-                   settings.ThousandSeparator != settings.DecimalSeparator && wholeDigits > 0 &&
-                   digit(i + 1)) {
-            // Grouping is taken only where it stands in threes, so that a stray separator is
-            // refused rather than read as a number ten or a thousand times too large.
-            if (grouped ? groupDigits != 3 : groupDigits > 3)
-                return false;
-            grouped = true;
-            groupDigits = 0;
-            ++i;
-        } else {
-            break;
-        }
-    }
-    if (grouped && groupDigits != 3)
-        return false;
-    int fractionDigits = 0;
-    if (i < t.size() && t[i] == settings.DecimalSeparator) {
-        plain += '.';
-        for (++i; digit(i); ++i, ++fractionDigits)
-            plain += char(t[i].unicode());
-    }
-    if (wholeDigits + fractionDigits == 0)
-        return false;
-    if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
-        plain += 'e';
-        ++i;
-        if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
-            plain += char(t[i++].unicode());
-        if (!digit(i))
-            return false;
-        while (digit(i))
-            plain += char(t[i++].unicode());
-    }
-    if (i != t.size())
-        return false;
-    // from_chars, unlike strtod, ignores the C library's locale, which Qt sets from LANG.
-    double parsed = 0;
-    const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), parsed);
-    if (error != std::errc() || end != plain.data() + plain.size() || !std::isfinite(parsed))
-        return false;
-    value = parsed;
-    return true;
 }
 
 } // namespace rtl

@@ -19,7 +19,7 @@
 // (UnicodeString) into type (Double)". Unknown names fail with "Property %s does not exist".
 // Failures of the property's own getter or setter propagate unchanged.
 
-#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/FloatText.h"
 #include "platform/rtl/Method.h"
 #include "platform/rtl/TypInfo.h"
 
@@ -42,10 +42,5 @@ QObject* GetObjectProp(const QObject* object, const TPropInfo& property);
 // EPropertyConvertError for a property that is no TMethodOf type.
 TMethod GetMethodProp(const QObject* object, const TPropInfo& property);
 void SetMethodProp(QObject* object, const TPropInfo& property, const TMethod& method);
-
-// Reads a number written with the decimal separator of `settings`, its thousands separator
-// optionally grouping the whole part in threes, an optional exponent and blanks around it.
-bool TryStrToFloat(const String& text, double& value,
-                   const TFormatSettings& settings = FormatSettings());
 
 } // namespace rtl

@@ -1,9 +1,9 @@
 #pragma once
 // TStringList: an ordered list of text lines with name=value access, held in memory.
 
-#include <QStringList>
-
 #include "platform/rtl/Strings.h"
+
+#include <QStringList>
 
 class TStringList : public TStrings {
     Q_OBJECT

@@ -1,10 +1,10 @@
 #include "platform/rtl/Strings.h"
 
-#include <QFile>
-
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FileName.h"
+
+#include <QFile>
 
 namespace {
 

@@ -16,7 +16,7 @@ public:
     virtual void setStrings(int index, const String& value) = 0;
     const String& operator[](int index) const { return Strings(index); }
 
-    virtual int Add(const String& line); // at the end; returns its index
+    virtual int Add(const String& line);                    // at the end; returns its index
     virtual void Insert(int index, const String& line) = 0; // 0..count
     virtual void Delete(int index) = 0;
     virtual void Clear() = 0;

@@ -1,13 +1,13 @@
 #include "platform/rtl/TypInfo.h"
 
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Method.h"
+
 #include <QHash>
 #include <QMetaEnum>
 #include <QSequentialIterable>
 #include <mutex>
 #include <string>
-
-#include "platform/rtl/DateTime.h"
-#include "platform/rtl/Method.h"
 
 namespace {
 
@@ -30,23 +30,35 @@ TTypeKind kindOfBuiltin(int id) {
     case QMetaType::UShort:
     case QMetaType::SChar:
     case QMetaType::UChar:
-    case QMetaType::Char32: return tkInteger;
-    case QMetaType::Char: return tkChar;
+    case QMetaType::Char32:
+        return tkInteger;
+    case QMetaType::Char:
+        return tkChar;
     case QMetaType::QChar:
-    case QMetaType::Char16: return tkWChar;
-    case QMetaType::Bool: return tkEnumeration;
+    case QMetaType::Char16:
+        return tkWChar;
+    case QMetaType::Bool:
+        return tkEnumeration;
     case QMetaType::Double:
-    case QMetaType::Float: return tkFloat;
+    case QMetaType::Float:
+        return tkFloat;
     case QMetaType::Long:
     case QMetaType::ULong:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong: return tkInt64;
-    case QMetaType::QByteArray: return tkLString;
-    case QMetaType::QString: return tkUString;
-    case QMetaType::QVariant: return tkVariant;
-    case QMetaType::VoidStar: return tkPointer;
-    case QMetaType::QObjectStar: return tkClass;
-    default: return tkUnknown;
+    case QMetaType::ULongLong:
+        return tkInt64;
+    case QMetaType::QByteArray:
+        return tkLString;
+    case QMetaType::QString:
+        return tkUString;
+    case QMetaType::QVariant:
+        return tkVariant;
+    case QMetaType::VoidStar:
+        return tkPointer;
+    case QMetaType::QObjectStar:
+        return tkClass;
+    default:
+        return tkUnknown;
     }
 }
 
@@ -60,21 +72,32 @@ ClassCache& cache() {
     return c;
 }
 
+// Qt's own classes (QObject, QWidget, QLabel, ...) publish nothing: their properties are Qt's,
+// not the system's, even where a published class derives from them.
+bool isQtClass(TClass cls) {
+    const char* name = cls->className();
+    return name[0] == 'Q' && name[1] >= 'A' && name[1] <= 'Z';
+}
+
 TPropList buildPropList(TClass cls) {
+    QList<TClass> chain;
+    for (TClass c = cls; c; c = c->superClass())
+        chain.prepend(c);
     TPropList list;
-    const int first = cls->inherits(&QObject::staticMetaObject)
-                          ? QObject::staticMetaObject.propertyCount()
-                          : 0;
-    for (int i = first; i < cls->propertyCount(); ++i) {
-        const QMetaProperty p = cls->property(i);
-        TPropInfo info{String::fromLatin1(p.name()), rtl::PropKind(p), rtl::PropTypeName(p), p};
-        auto same = std::find_if(list.begin(), list.end(), [&](const TPropInfo& known) {
-            return known.Name.compare(info.Name, Qt::CaseInsensitive) == 0;
-        });
-        if (same != list.end())
-            *same = info;
-        else
-            list.append(info);
+    for (TClass c : chain) {
+        if (isQtClass(c))
+            continue;
+        for (int i = c->propertyOffset(); i < c->propertyCount(); ++i) {
+            const QMetaProperty p = cls->property(i);
+            TPropInfo info{String::fromLatin1(p.name()), rtl::PropKind(p), rtl::PropTypeName(p), p};
+            auto same = std::find_if(list.begin(), list.end(), [&](const TPropInfo& known) {
+                return known.Name.compare(info.Name, Qt::CaseInsensitive) == 0;
+            });
+            if (same != list.end())
+                *same = info;
+            else
+                list.append(info);
+        }
     }
     return list;
 }
@@ -83,7 +106,9 @@ TPropList buildPropList(TClass cls) {
 
 namespace rtl {
 
-String ClassName(TClass cls) { return cls ? withoutScope(cls->className()) : String(); }
+String ClassName(TClass cls) {
+    return cls ? withoutScope(cls->className()) : String();
+}
 
 String ClassName(const QObject* object) {
     return object ? ClassName(object->metaObject()) : String();
@@ -134,29 +159,49 @@ String PropTypeName(const QMetaProperty& property) {
         return String::fromLatin1(property.enumerator().name());
     const QMetaType type = property.metaType();
     switch (type.id()) {
-    case QMetaType::Bool: return QStringLiteral("Boolean");
-    case QMetaType::Int: return QStringLiteral("Integer");
-    case QMetaType::UInt: return QStringLiteral("Cardinal");
-    case QMetaType::Short: return QStringLiteral("SmallInt");
-    case QMetaType::UShort: return QStringLiteral("Word");
-    case QMetaType::SChar: return QStringLiteral("ShortInt");
-    case QMetaType::UChar: return QStringLiteral("Byte");
-    case QMetaType::Char32: return QStringLiteral("UCS4Char");
-    case QMetaType::Char: return QStringLiteral("AnsiChar");
+    case QMetaType::Bool:
+        return QStringLiteral("Boolean");
+    case QMetaType::Int:
+        return QStringLiteral("Integer");
+    case QMetaType::UInt:
+        return QStringLiteral("Cardinal");
+    case QMetaType::Short:
+        return QStringLiteral("SmallInt");
+    case QMetaType::UShort:
+        return QStringLiteral("Word");
+    case QMetaType::SChar:
+        return QStringLiteral("ShortInt");
+    case QMetaType::UChar:
+        return QStringLiteral("Byte");
+    case QMetaType::Char32:
+        return QStringLiteral("UCS4Char");
+    case QMetaType::Char:
+        return QStringLiteral("AnsiChar");
     case QMetaType::QChar:
-    case QMetaType::Char16: return QStringLiteral("Char");
-    case QMetaType::Double: return QStringLiteral("Double");
-    case QMetaType::Float: return QStringLiteral("Single");
+    case QMetaType::Char16:
+        return QStringLiteral("Char");
+    case QMetaType::Double:
+        return QStringLiteral("Double");
+    case QMetaType::Float:
+        return QStringLiteral("Single");
     case QMetaType::Long:
-    case QMetaType::LongLong: return QStringLiteral("Int64");
+    case QMetaType::LongLong:
+        return QStringLiteral("Int64");
     case QMetaType::ULong:
-    case QMetaType::ULongLong: return QStringLiteral("UInt64");
-    case QMetaType::QString: return QStringLiteral("string");
-    case QMetaType::QByteArray: return QStringLiteral("AnsiString");
-    case QMetaType::QVariant: return QStringLiteral("Variant");
-    case QMetaType::VoidStar: return QStringLiteral("Pointer");
-    case QMetaType::QObjectStar: return QStringLiteral("TObject");
-    default: break;
+    case QMetaType::ULongLong:
+        return QStringLiteral("UInt64");
+    case QMetaType::QString:
+        return QStringLiteral("string");
+    case QMetaType::QByteArray:
+        return QStringLiteral("AnsiString");
+    case QMetaType::QVariant:
+        return QStringLiteral("Variant");
+    case QMetaType::VoidStar:
+        return QStringLiteral("Pointer");
+    case QMetaType::QObjectStar:
+        return QStringLiteral("TObject");
+    default:
+        break;
     }
     if (type == QMetaType::fromType<TDateTime>())
         return QStringLiteral("TDateTime");

@@ -1,20 +1,40 @@
 #pragma once
 // Run-time type information over Qt's meta-object system. The published properties of a class
-// are its Q_PROPERTY declarations, the ancestors' first (QObject's own objectName is not one of
-// them); each has a kind, a declared type name and text access by name (PropValue.h).
+// are its Q_PROPERTY declarations, the ancestors' first; those of Qt's own classes (QObject's
+// objectName, QWidget's geometry, ...) are not among them. Each has a kind, a declared type name
+// and text access by name (PropValue.h).
+
+#include "platform/rtl/Exception.h"
 
 #include <QList>
 #include <QMetaProperty>
 #include <initializer_list>
 #include <optional>
 
-#include "platform/rtl/Exception.h"
-
 // The kinds of published property, in their fixed order (ordinal 0 to 21).
 enum TTypeKind : int {
-    tkUnknown, tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet, tkClass, tkMethod,
-    tkWChar, tkLString, tkWString, tkVariant, tkArray, tkRecord, tkInterface, tkInt64,
-    tkDynArray, tkUString, tkClassRef, tkPointer, tkProcedure
+    tkUnknown,
+    tkInteger,
+    tkChar,
+    tkEnumeration,
+    tkFloat,
+    tkString,
+    tkSet,
+    tkClass,
+    tkMethod,
+    tkWChar,
+    tkLString,
+    tkWString,
+    tkVariant,
+    tkArray,
+    tkRecord,
+    tkInterface,
+    tkInt64,
+    tkDynArray,
+    tkUString,
+    tkClassRef,
+    tkPointer,
+    tkProcedure
 };
 
 // The published form of a set of kinds: the members carry the kinds' names, bit n standing for
@@ -23,12 +43,28 @@ class TTypeKindFlags {
     Q_GADGET
 public:
     enum Kind : quint32 {
-        tkUnknown = 1u << 0, tkInteger = 1u << 1, tkChar = 1u << 2, tkEnumeration = 1u << 3,
-        tkFloat = 1u << 4, tkString = 1u << 5, tkSet = 1u << 6, tkClass = 1u << 7,
-        tkMethod = 1u << 8, tkWChar = 1u << 9, tkLString = 1u << 10, tkWString = 1u << 11,
-        tkVariant = 1u << 12, tkArray = 1u << 13, tkRecord = 1u << 14, tkInterface = 1u << 15,
-        tkInt64 = 1u << 16, tkDynArray = 1u << 17, tkUString = 1u << 18, tkClassRef = 1u << 19,
-        tkPointer = 1u << 20, tkProcedure = 1u << 21
+        tkUnknown = 1u << 0,
+        tkInteger = 1u << 1,
+        tkChar = 1u << 2,
+        tkEnumeration = 1u << 3,
+        tkFloat = 1u << 4,
+        tkString = 1u << 5,
+        tkSet = 1u << 6,
+        tkClass = 1u << 7,
+        tkMethod = 1u << 8,
+        tkWChar = 1u << 9,
+        tkLString = 1u << 10,
+        tkWString = 1u << 11,
+        tkVariant = 1u << 12,
+        tkArray = 1u << 13,
+        tkRecord = 1u << 14,
+        tkInterface = 1u << 15,
+        tkInt64 = 1u << 16,
+        tkDynArray = 1u << 17,
+        tkUString = 1u << 18,
+        tkClassRef = 1u << 19,
+        tkPointer = 1u << 20,
+        tkProcedure = 1u << 21
     };
     Q_DECLARE_FLAGS(TTypeKinds, Kind)
     Q_FLAG(TTypeKinds)
@@ -44,7 +80,7 @@ public:
             mask_ |= bit(k);
     }
     TTypeKinds(TTypeKindFlags::TTypeKinds flags) : mask_(quint32(flags.toInt())) {} // NOLINT
-    operator TTypeKindFlags::TTypeKinds() const {                                    // NOLINT
+    operator TTypeKindFlags::TTypeKinds() const {                                   // NOLINT
         return TTypeKindFlags::TTypeKinds::fromInt(int(mask_));
     }
 
