@@ -14,6 +14,8 @@
 // HKEY_LOCAL_MACHINE\SOFTWARE\ODBC\ODBC.INI is a read-only view of unixODBC's system data
 // sources (odbc.ini in $ODBCSYSINI, else the system's folder): a key per data source holding
 // its attributes as REG_SZ values, and "ODBC Data Sources" naming each one's driver.
+// HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders is a
+// read-only view of the user's XDG folders (user-dirs.dirs and the XDG base directories).
 //
 // Keys are compared without regard to case and keep the case they were created with. A key
 // path that starts with a backslash counts from the root; any other from the open key.

@@ -62,6 +62,10 @@ const TRegValue* ViewKey::value(const String& valueName) const {
 const std::vector<RegistryView>& RegistryViews() {
     static const std::vector<RegistryView> views = {
         {HKEY_LOCAL_MACHINE, {u"SOFTWARE"_s, u"ODBC"_s, u"ODBC.INI"_s}, &LoadOdbcDataSources},
+        {HKEY_CURRENT_USER,
+         {u"Software"_s, u"Microsoft"_s, u"Windows"_s, u"CurrentVersion"_s, u"Explorer"_s,
+          u"Shell Folders"_s},
+         &LoadShellFolders},
     };
     return views;
 }

@@ -32,4 +32,8 @@ const std::vector<RegistryView>& RegistryViews();
 // HKEY_LOCAL_MACHINE\SOFTWARE\ODBC\ODBC.INI from unixODBC's system odbc.ini.
 ViewKey LoadOdbcDataSources();
 
+// HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders from the
+// user's XDG folders.
+ViewKey LoadShellFolders();
+
 } // namespace registry
