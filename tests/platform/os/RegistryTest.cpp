@@ -125,19 +125,19 @@ TEST_F(RegistryTest, WrongTypeFailsNamingTheValue) {
 
 TEST_F(RegistryTest, KeysAndValueNamesIgnoreCaseAndKeepIt) {
     TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey("\\Software\\TamSolve\\Kolva", true));
+    ASSERT_TRUE(reg.OpenKey("\\Proef\\TamSolve\\Kolva", true));
     reg.WriteString("UpdateServer", "http://a/");
-    ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\TAMSOLVE\\kolva", true)); // opens, creates nothing
+    ASSERT_TRUE(reg.OpenKey("\\PROEF\\TAMSOLVE\\kolva", true)); // opens, creates nothing
     reg.WriteString("UPDATESERVER", "http://b/");
     EXPECT_EQ(reg.ReadString("updateserver"), "http://b/");
 
     TStringList names;
     reg.GetValueNames(names);
     EXPECT_EQ(Names(names), QStringList({"UpdateServer"}));
-    ASSERT_TRUE(reg.OpenKey("\\software", false));
+    ASSERT_TRUE(reg.OpenKey("\\proef", false));
     reg.GetKeyNames(names);
     EXPECT_EQ(Names(names), QStringList({"TamSolve"}));
-    EXPECT_TRUE(reg.KeyExists("\\sOfTwArE\\tAmSoLvE\\KOLVA"));
+    EXPECT_TRUE(reg.KeyExists("\\pRoEf\\tAmSoLvE\\KOLVA"));
 }
 
 TEST_F(RegistryTest, LeadingBackslashCountsFromTheRootOtherwiseFromTheOpenKey) {

@@ -1,0 +1,14 @@
+// kolva-reg: registry administration for Kolva, in the style of reg.exe (see RegCommands.h).
+
+#include "RegCommands.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return RunRegCommand(args, out, err);
+}
