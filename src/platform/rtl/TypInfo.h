@@ -39,36 +39,36 @@ enum TTypeKind : int {
 
 // The published form of a set of kinds: the members carry the kinds' names, bit n standing for
 // ordinal n, so a Q_PROPERTY of this type reads as "tkInteger,tkChar,...".
-class TTypeKindFlags {
-    Q_GADGET
-public:
-    enum Kind : quint32 {
-        tkUnknown = 1u << 0,
-        tkInteger = 1u << 1,
-        tkChar = 1u << 2,
-        tkEnumeration = 1u << 3,
-        tkFloat = 1u << 4,
-        tkString = 1u << 5,
-        tkSet = 1u << 6,
-        tkClass = 1u << 7,
-        tkMethod = 1u << 8,
-        tkWChar = 1u << 9,
-        tkLString = 1u << 10,
-        tkWString = 1u << 11,
-        tkVariant = 1u << 12,
-        tkArray = 1u << 13,
-        tkRecord = 1u << 14,
-        tkInterface = 1u << 15,
-        tkInt64 = 1u << 16,
-        tkDynArray = 1u << 17,
-        tkUString = 1u << 18,
-        tkClassRef = 1u << 19,
-        tkPointer = 1u << 20,
-        tkProcedure = 1u << 21
-    };
-    Q_DECLARE_FLAGS(TTypeKinds, Kind)
-    Q_FLAG(TTypeKinds)
+// A namespace rather than a class, so that the members do not shadow the kinds themselves.
+namespace TTypeKindFlags {
+Q_NAMESPACE
+enum Kind : quint32 {
+    tkUnknown = 1u << 0,
+    tkInteger = 1u << 1,
+    tkChar = 1u << 2,
+    tkEnumeration = 1u << 3,
+    tkFloat = 1u << 4,
+    tkString = 1u << 5,
+    tkSet = 1u << 6,
+    tkClass = 1u << 7,
+    tkMethod = 1u << 8,
+    tkWChar = 1u << 9,
+    tkLString = 1u << 10,
+    tkWString = 1u << 11,
+    tkVariant = 1u << 12,
+    tkArray = 1u << 13,
+    tkRecord = 1u << 14,
+    tkInterface = 1u << 15,
+    tkInt64 = 1u << 16,
+    tkDynArray = 1u << 17,
+    tkUString = 1u << 18,
+    tkClassRef = 1u << 19,
+    tkPointer = 1u << 20,
+    tkProcedure = 1u << 21
 };
+Q_DECLARE_FLAGS(TTypeKinds, Kind)
+Q_FLAG_NS(TTypeKinds)
+} // namespace TTypeKindFlags
 
 // A set of kinds held as a 32-bit mask, bit n standing for ordinal n.
 class TTypeKinds {
