@@ -1,0 +1,81 @@
+#include "support/database/OdbcConfiguration.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <cstdlib>
+#include <dlfcn.h>
+
+namespace kolva::test {
+
+namespace {
+
+// The first installed copy of a driver library, searched in the multiarch ODBC folders.
+QString FindDriver(const QString& fileName) {
+    const QStringList folders = {QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc"),
+                                 QStringLiteral("/usr/lib/aarch64-linux-gnu/odbc"),
+                                 QStringLiteral("/usr/lib/odbc"), QStringLiteral("/usr/lib64")};
+    for (const QString& folder : folders)
+        if (QFileInfo::exists(folder + u'/' + fileName))
+            return folder + u'/' + fileName;
+    return QString();
+}
+
+void Write(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+} // namespace
+
+OdbcConfiguration& OdbcConfiguration::Instance() {
+    static OdbcConfiguration configuration;
+    return configuration;
+}
+
+OdbcConfiguration::OdbcConfiguration() {
+    if (!dir_.isValid())
+        qFatal("no temporary folder for the ODBC configuration");
+    QByteArray drivers;
+    const QString sqlite = FindDriver(QStringLiteral("libsqlite3odbc.so"));
+    drivers += "[" + SqliteDriver().toUtf8() + "]\nDriver=" + sqlite.toUtf8() + "\n\n";
+    // The drivers load libodbcinst, whose cache of the ini files lives as long as the library:
+    // kept loaded to the end, the cache stays reachable instead of showing as a leak.
+    dlopen("libodbcinst.so.2", RTLD_LAZY | RTLD_NODELETE);
+    const QString psql = FindDriver(QStringLiteral("psqlodbcw.so"));
+    if (!psql.isEmpty()) {
+        postgres_ = QStringLiteral("PostgreSQL Unicode");
+        drivers += "[" + postgres_.toUtf8() + "]\nDriver=" + psql.toUtf8() + "\n\n";
+    }
+    Write(dir_.filePath(QStringLiteral("odbcinst.ini")), drivers);
+    writeDataSources();
+    qputenv("ODBCSYSINI", QFile::encodeName(dir_.path()));
+}
+
+void OdbcConfiguration::AddDataSource(const QString& name, const QString& driver,
+                                      const OdbcAttributes& attributes) {
+    RemoveDataSource(name);
+    sources_.append({name, {driver, attributes}});
+    writeDataSources();
+}
+
+void OdbcConfiguration::RemoveDataSource(const QString& name) {
+    sources_.removeIf(
+        [&](const auto& s) { return s.first.compare(name, Qt::CaseInsensitive) == 0; });
+    writeDataSources();
+}
+
+void OdbcConfiguration::writeDataSources() {
+    QByteArray text;
+    for (const auto& [name, source] : sources_) {
+        text += "[" + name.toUtf8() + "]\nDriver=" + source.first.toUtf8() + "\n";
+        for (const auto& [key, value] : source.second)
+            text += key.toUtf8() + "=" + value.toUtf8() + "\n";
+        text += "\n";
+    }
+    Write(dir_.filePath(QStringLiteral("odbc.ini")), text);
+}
+
+} // namespace kolva::test
