@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <odbcinst.h>
 
 namespace kolva::test {
 
@@ -50,32 +51,28 @@ OdbcConfiguration::OdbcConfiguration() {
         drivers += "[" + postgres_.toUtf8() + "]\nDriver=" + psql.toUtf8() + "\n\n";
     }
     Write(dir_.filePath(QStringLiteral("odbcinst.ini")), drivers);
-    writeDataSources();
+    Write(dir_.filePath(QStringLiteral("odbc.ini")), QByteArray());
     qputenv("ODBCSYSINI", QFile::encodeName(dir_.path()));
 }
 
 void OdbcConfiguration::AddDataSource(const QString& name, const QString& driver,
                                       const OdbcAttributes& attributes) {
-    RemoveDataSource(name);
-    sources_.append({name, {driver, attributes}});
-    writeDataSources();
+    // Through unixODBC's installer functions, which also drop what it cached of the old file.
+    const QByteArray dsn = name.toUtf8();
+    SQLSetConfigMode(ODBC_SYSTEM_DSN);
+    SQLRemoveDSNFromIni(dsn.constData());
+    if (!SQLWriteDSNToIni(dsn.constData(), driver.toUtf8().constData()))
+        qFatal("cannot register the data source %s", dsn.constData());
+    for (const auto& [key, value] : attributes)
+        SQLWritePrivateProfileString(dsn.constData(), key.toUtf8().constData(),
+                                     value.toUtf8().constData(), "odbc.ini");
+    SQLSetConfigMode(ODBC_BOTH_DSN);
 }
 
 void OdbcConfiguration::RemoveDataSource(const QString& name) {
-    sources_.removeIf(
-        [&](const auto& s) { return s.first.compare(name, Qt::CaseInsensitive) == 0; });
-    writeDataSources();
-}
-
-void OdbcConfiguration::writeDataSources() {
-    QByteArray text;
-    for (const auto& [name, source] : sources_) {
-        text += "[" + name.toUtf8() + "]\nDriver=" + source.first.toUtf8() + "\n";
-        for (const auto& [key, value] : source.second)
-            text += key.toUtf8() + "=" + value.toUtf8() + "\n";
-        text += "\n";
-    }
-    Write(dir_.filePath(QStringLiteral("odbc.ini")), text);
+    SQLSetConfigMode(ODBC_SYSTEM_DSN);
+    SQLRemoveDSNFromIni(name.toUtf8().constData());
+    SQLSetConfigMode(ODBC_BOTH_DSN);
 }
 
 } // namespace kolva::test

@@ -22,18 +22,17 @@ public:
     static QString SqliteDriver() { return QStringLiteral("SQLite3"); }
     QString PostgresDriver() const { return postgres_; }
 
-    // Registers (or replaces) the system data source `name` with the driver and attributes.
+    // Registers (or replaces) the system data source `name` with the driver and attributes,
+    // at once visible to the driver manager and to the registry's ODBC view.
     void AddDataSource(const QString& name, const QString& driver,
                        const OdbcAttributes& attributes);
     void RemoveDataSource(const QString& name);
 
 private:
     OdbcConfiguration();
-    void writeDataSources();
 
     QTemporaryDir dir_;
     QString postgres_;
-    QList<QPair<QString, QPair<QString, OdbcAttributes>>> sources_;
 };
 
 } // namespace kolva::test

@@ -1,11 +1,11 @@
 // Prints the database-folder answers of this very process, so tests can start it from a chosen
 // installation folder. The data source to look for comes from KOLVA_PROBE_DSN.
 
-#include <QString>
-#include <cstdio>
-
 #include "database/DatabaseConnectie.h"
 #include "platform/rtl/Exception.h"
+
+#include <QString>
+#include <cstdio>
 
 int main() {
     std::printf("odbcPrefix=%s\n", TControllerDB::odbcPrefix().toUtf8().constData());
