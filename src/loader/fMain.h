@@ -1,0 +1,64 @@
+#pragma once
+// TfrmMain: the loader's splash window, which also runs the start-up sequence: the connectivity
+// decision, the component check, the start of the core application and the close.
+
+#include "platform/gui/Buttons.h"
+#include "platform/gui/ExtCtrls.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/StdCtrls.h"
+
+#include <functional>
+
+// The private message that starts the sequence once the window is up (WM_USER + 150).
+inline constexpr unsigned WM_LOADER_START = 0x0496;
+
+class TfrmMain : public TForm {
+    Q_OBJECT
+public:
+    // The answer of the connectivity test.
+    enum TestResultaatT { trNietBeschikbaar, trTimeout, trBeschikbaar };
+    // Seams for the connectivity test and the component check, which arrive with their own
+    // units. The test blocks (handling messages) and answers; the check blocks until the
+    // component is up to date, reporting progress through VantuStatus. With no seam set, a
+    // sequence that reaches the step fails through its guard: it is not skipped silently.
+    using TConnectionTest = std::function<TestResultaatT()>;
+    using TComponentCheck = std::function<void(TfrmMain& owner)>;
+
+    // Builds the window and its controls and runs FormCreate, which posts WM_LOADER_START.
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    void setConnectionTest(TConnectionTest test) { FConnectionTest = std::move(test); }
+    void setComponentCheck(TComponentCheck check) { FComponentCheck = std::move(check); }
+
+    // The component check's status callback: shows `Msg` in lblStatus and lets the window
+    // paint it before the check goes on.
+    void VantuStatus(QObject* Sender, const String& Msg);
+
+    // The controls, in stacking order from the bottom (owned by the window).
+    TPanel* Panel1;
+    TImage* imgLogo;
+    TLabel* Label1;
+    TLabel* lblTest;
+    TLabel* lblLoading;
+    TLabel* lblStatus;
+    TSpeedButton* btnExit;
+
+protected:
+    void Dispatch(TMessage& message) override;
+
+private:
+    void CreateControls();
+    void FormCreate(QObject* Sender);
+    String GetProductName();
+    void WMLoaderStart(TMessage& Message);
+    TestResultaatT TestConnection();
+    void StartCore();
+    void CheckVantu();
+    void btnExitClick(QObject* Sender);
+    void imgLogoDblClick(QObject* Sender);
+
+    bool FInternetBeschikbaar = false;
+    TConnectionTest FConnectionTest; // stands in for FTest, the connectivity tester
+    TComponentCheck FComponentCheck;
+};

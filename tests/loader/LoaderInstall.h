@@ -1,0 +1,53 @@
+#pragma once
+// A throw-away installation of the loader, run as a child process: <root>/EXE/ holds the
+// program and the core, <root>/data/layout/Special/ the product name, and the registry hives
+// and ODBC data sources live in folders of their own, so nothing of the machine leaks in.
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace kolva::test {
+
+// What one run of the loader left behind.
+struct LoaderRun {
+    bool finished = false;
+    int exitCode = -1;
+    QStringList log;   // the messages of Kolva.log, entry prefixes removed, header skipped
+    QByteArray errors; // standard error: a message box without a screen writes here
+};
+
+class LoaderInstall {
+public:
+    LoaderInstall();
+
+    QString root() const { return dir_.path() + u'/'; }
+    // The application folder, with a trailing "/".
+    QString app() const { return root() + QStringLiteral("EXE/"); }
+    // A folder outside the installation to run the program in.
+    QString elsewhere() const { return root() + QStringLiteral("elsewhere/"); }
+
+    // Copies `program` into the application folder as Kolva.exe (a copy, not a link: the
+    // program finds its folder through /proc/self/exe).
+    void installLoader(const QString& program);
+    // Copies `program` into the application folder as KolvaCore.exe.
+    void installCore(const QString& program);
+    void writeLogo(const QByteArray& bytes);
+    // Runs Kolva.exe with `arguments` in the folder `cwd`, without a display, `environment`
+    // added to the environment, and waits for it to end (with a generous bound).
+    LoaderRun run(const QStringList& arguments, const QString& cwd,
+                  const QProcessEnvironment& environment = {}) const;
+    // The "cwd=..." lines the core stand-in wrote, one per start. The loader does not wait for
+    // the core, so this waits (generously) until `expected` starts are on record.
+    QStringList coreRuns(int expected) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// The messages of a debug log: the 79-character prefix of every entry line removed, the two
+// header lines skipped; the file is read as ANSI text.
+QStringList LogMessages(const QByteArray& log);
+
+} // namespace kolva::test

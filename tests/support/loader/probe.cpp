@@ -1,0 +1,60 @@
+// The loader with its seams chosen by the environment, for the tests of the start-up sequence:
+// copied into a test installation as Kolva.exe, it runs the real window and sequence.
+//
+//   KOLVA_PROBE_CONNECTION  trNietBeschikbaar | trTimeout | trBeschikbaar: the test's answer;
+//                           raise: the test fails with EOSError "Netwerk weigert"
+//   KOLVA_PROBE_CLOSE       1: the test clicks the X button first, as a user closing the window,
+//                           and records whether the window is still shown
+//   KOLVA_PROBE_COMPONENT   run: the check reports a status and returns;
+//                           raise: it fails with Exception "Component weigert"
+//   KOLVA_PROBE_RECORD      file that gets a line for each seam that runs
+
+#include "loader/Program.h"
+#include "loader/fMain.h"
+#include "platform/gui/Application.h"
+#include "platform/rtl/Exception.h"
+
+#include <QFile>
+
+namespace {
+
+void record(const char* line) {
+    QFile file(qEnvironmentVariable("KOLVA_PROBE_RECORD"));
+    if (file.open(QIODevice::Append))
+        file.write(QByteArray(line) + '\n');
+}
+
+void prepare(TfrmMain& form) {
+    const QByteArray connection = qgetenv("KOLVA_PROBE_CONNECTION");
+    if (!connection.isEmpty()) {
+        form.setConnectionTest([&form, connection] {
+            record("connection test");
+            if (qgetenv("KOLVA_PROBE_CLOSE") == "1") {
+                form.btnExit->Click();
+                Application->ProcessMessages();
+                record(form.isVisible() ? "shown after close" : "hidden by close");
+            }
+            if (connection == "raise")
+                throw EOSError(QStringLiteral("Netwerk weigert"));
+            if (connection == "trTimeout")
+                return TfrmMain::trTimeout;
+            return connection == "trBeschikbaar" ? TfrmMain::trBeschikbaar
+                                                 : TfrmMain::trNietBeschikbaar;
+        });
+    }
+    const QByteArray component = qgetenv("KOLVA_PROBE_COMPONENT");
+    if (!component.isEmpty()) {
+        form.setComponentCheck([component](TfrmMain& owner) {
+            record("component check");
+            owner.VantuStatus(&owner, QStringLiteral("Vantu wordt gecontroleerd"));
+            if (component == "raise")
+                throw Exception(QStringLiteral("Component weigert"));
+        });
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return RunLoader(argc, argv, prepare);
+}
