@@ -1,6 +1,7 @@
 // Stand-in for the core application KolvaCore.exe: notes beside itself, in KolvaCore.started,
 // that it was started and in which working folder, says so on standard output and ends.
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
     marker << "cwd=" << cwd.string() << '\n';
     for (int i = 1; i < argc; ++i)
         marker << "arg=" << argv[i] << '\n';
+    marker.close();
+    // The loader may be gone and its output pipe closed by now: the note above is what counts.
+    std::signal(SIGPIPE, SIG_IGN);
     std::cout << "KolvaCore.exe is gestart in " << cwd.string() << std::endl;
     return marker ? 0 : 1;
 }
