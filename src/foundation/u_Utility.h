@@ -1,10 +1,24 @@
 #pragma once
 // TUtility: the foundation library's class-level helpers, one topic per base.
 
+#include "foundation/UtilityDebug.h"
 #include "foundation/UtilityDiagnostics.h"
+#include "foundation/UtilityFormat.h"
+#include "foundation/UtilityHtml.h"
 #include "foundation/UtilityPaths.h"
+#include "foundation/UtilityPersonal.h"
 #include "foundation/UtilityStart.h"
+#include "foundation/UtilitySystem.h"
+#include "foundation/UtilityText.h"
 
-struct TUtility : TUtilityPaths, TUtilityStart, TUtilityDiagnostics {
+struct TUtility : TUtilityPaths,
+                  TUtilityStart,
+                  TUtilityDiagnostics,
+                  TUtilityDebug,
+                  TUtilitySystem,
+                  TUtilityHtml,
+                  TUtilityPersonal,
+                  TUtilityFormat,
+                  TUtilityText {
     TUtility() = delete;
 };

@@ -99,8 +99,8 @@ ViewKey LoadShellFolders() {
     ViewKey top{u"Shell Folders"_s, {}, {}};
     for (const auto& [name, path] : folders)
         top.values.emplace_back(name, TRegValue::FromString(path));
-    for (const String name : {u"Cookies"_s, u"Favorites"_s, u"History"_s, u"NetHood"_s,
-                              u"PrintHood"_s, u"Recent"_s, u"SendTo"_s})
+    for (const String& name : {u"Cookies"_s, u"Favorites"_s, u"History"_s, u"NetHood"_s,
+                               u"PrintHood"_s, u"Recent"_s, u"SendTo"_s})
         top.values.emplace_back(name, TRegValue::FromString(data + u"/kolva/"_s + name));
     return top;
 }
