@@ -1,0 +1,73 @@
+#pragma once
+// Code signatures of the files the system downloads and runs.
+//
+// A signature is a PKCS#7 SignedData with a SHA-256 (or stronger) digest that carries the
+// signer's certificate and any intermediates. It is valid only when the signature matches the
+// file, the signer's chain leads to one of the trusted roots in a PEM file, and the signer's
+// subject common name equals the expected publisher exactly.
+//
+// A PE image carries it the Authenticode way: a WIN_CERTIFICATE in the security directory, at
+// the end of the file, whose SignedData holds an SpcIndirectDataContent with the image hash.
+// Any other file carries it in the appended form of Linux kernel modules:
+//     content | DER PKCS#7 (detached, over content) | descriptor (12 bytes) | kAppendedMagic
+// where the descriptor is algo 0, hash 0, id type 2 (PKCS#7), signer length 0, key id length 0,
+// three zero bytes, and the PKCS#7 length as a big-endian 32-bit number.
+
+#include "platform/rtl/String.h"
+
+#include <QByteArray>
+
+namespace os {
+
+// Settings under HKLM\SOFTWARE\tamsolve\kolva\ and what the system ships with.
+inline constexpr char kComponentPublisherDefault[] = "tamsolve";
+inline constexpr char kComponentTrustAnchorsDefault[] = "/etc/kolva/component-anchors.pem";
+
+inline constexpr char kAppendedMagic[] = "~Module signature appended~\n";
+inline constexpr int kAppendedMagicSize = 28;
+inline constexpr int kAppendedDescriptorSize = 12;
+
+enum class SignatureStatus {
+    Valid,
+    Unreadable,     // the file could not be opened or read
+    NotSigned,      // the file carries no signature
+    Malformed,      // the signature's framing or PKCS#7 structure is damaged or unsupported
+    BadDigest,      // the file was changed after signing, or the signature does not verify
+    Untrusted,      // the chain does not lead to a trusted root, or is expired or unfit
+    WrongPublisher, // trusted, but the signer's common name is not the expected publisher
+    NoTrustAnchors, // the trust anchor file is missing, unreadable or holds no certificate
+};
+
+// What the check found. `signer` is the signer's common name once the PKCS#7 was read;
+// `reason` says what failed, for the log.
+struct SignatureCheck {
+    SignatureStatus status = SignatureStatus::NotSigned;
+    String signer;
+    String reason;
+    bool valid() const { return status == SignatureStatus::Valid; }
+};
+
+struct SignaturePolicy {
+    String trustAnchorsFile; // PEM file of trusted root certificates
+    String publisher;        // expected subject common name of the signer
+};
+
+// The settings ComponentTrustAnchors and ComponentPublisher, read afresh on every call, with the
+// shipped defaults when absent. An empty stored value stays empty, so nothing verifies.
+SignaturePolicy ComponentSignaturePolicy();
+
+// Checks the signature of the file at `fileName`. Reads the file once, so the bytes checked are
+// the ones on disk at that moment. Never raises.
+SignatureCheck VerifyCodeSignature(const String& fileName, const SignaturePolicy& policy);
+// The same for a file's bytes in memory.
+SignatureCheck VerifyCodeSignature(const QByteArray& file, const SignaturePolicy& policy);
+
+// True when `file` is laid out as a PE image (MZ header pointing at a PE header), which is then
+// signed the Authenticode way only.
+bool IsPeImage(const QByteArray& file);
+// True when `file` ends in the appended-signature magic.
+bool HasAppendedSignature(const QByteArray& file);
+// `content` with `pkcs7` (DER) appended in the form above.
+QByteArray AppendSignature(const QByteArray& content, const QByteArray& pkcs7);
+
+} // namespace os

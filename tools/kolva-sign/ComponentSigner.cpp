@@ -1,0 +1,116 @@
+#include "ComponentSigner.h"
+
+#include "platform/os/code_signature.h"
+#include "platform/rtl/Exception.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <memory>
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/pkcs7.h>
+#include <openssl/x509.h>
+
+namespace {
+
+template <typename T, void (*Free)(T*)> struct Deleter {
+    void operator()(T* p) const { Free(p); }
+};
+using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
+using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
+using X509Ptr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
+using Pkcs7Ptr = std::unique_ptr<PKCS7, Deleter<PKCS7, PKCS7_free>>;
+
+void FreeCertificates(STACK_OF(X509) * stack) {
+    sk_X509_pop_free(stack, X509_free);
+}
+using CertsPtr = std::unique_ptr<STACK_OF(X509), Deleter<STACK_OF(X509), FreeCertificates>>;
+
+[[noreturn]] void Fail(const QString& message) {
+    QString text = message;
+    if (const unsigned long error = ERR_peek_last_error()) {
+        if (const char* reason = ERR_reason_error_string(error))
+            text += QStringLiteral(" (") + QString::fromUtf8(reason) + QStringLiteral(")");
+    }
+    ERR_clear_error();
+    throw Exception(text);
+}
+
+BioPtr OpenPem(const QString& fileName) {
+    BioPtr bio(BIO_new_file(QFile::encodeName(fileName).constData(), "r"));
+    if (!bio)
+        Fail(QStringLiteral("kan %1 niet lezen").arg(fileName));
+    return bio;
+}
+
+// Never prompts: an encrypted key without KOLVA_SIGN_PASSPHRASE fails.
+int Passphrase(char* buffer, int size, int, void*) {
+    const QByteArray phrase = qgetenv("KOLVA_SIGN_PASSPHRASE");
+    if (phrase.isEmpty() || phrase.size() > size)
+        return 0;
+    memcpy(buffer, phrase.constData(), size_t(phrase.size()));
+    return int(phrase.size());
+}
+
+KeyPtr ReadKey(const QString& fileName) {
+    const BioPtr bio = OpenPem(fileName);
+    KeyPtr key(PEM_read_bio_PrivateKey(bio.get(), nullptr, Passphrase, nullptr));
+    if (!key)
+        Fail(QStringLiteral("geen (leesbare) privésleutel in %1").arg(fileName));
+    return key;
+}
+
+void ReadCertificates(const QString& fileName, STACK_OF(X509) * into) {
+    const BioPtr bio = OpenPem(fileName);
+    int count = 0;
+    while (X509* certificate = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
+        sk_X509_push(into, certificate);
+        ++count;
+    }
+    ERR_clear_error(); // the end of the file reads as a failure
+    if (count == 0)
+        Fail(QStringLiteral("geen certificaat in %1").arg(fileName));
+}
+
+} // namespace
+
+QByteArray SignDetached(const QByteArray& content, const SignInput& input) {
+    ERR_clear_error();
+    const KeyPtr key = ReadKey(input.keyFile);
+    const CertsPtr own(sk_X509_new_null());
+    ReadCertificates(input.certFile, own.get());
+    X509* certificate = sk_X509_value(own.get(), 0);
+    if (X509_check_private_key(certificate, key.get()) != 1)
+        Fail(QStringLiteral("de sleutel hoort niet bij het certificaat in %1").arg(input.certFile));
+    const CertsPtr chain(sk_X509_new_null());
+    for (const QString& file : input.chainFiles)
+        ReadCertificates(file, chain.get());
+
+    constexpr int flags = PKCS7_BINARY | PKCS7_DETACHED | PKCS7_NOSMIMECAP;
+    const Pkcs7Ptr p7(PKCS7_sign(nullptr, nullptr, chain.get(), nullptr, flags | PKCS7_PARTIAL));
+    if (!p7 ||
+        PKCS7_sign_add_signer(p7.get(), certificate, key.get(), EVP_sha256(), flags) == nullptr)
+        Fail(QStringLiteral("ondertekenen mislukt"));
+    const BioPtr data(BIO_new_mem_buf(content.constData(), int(content.size())));
+    if (!data || PKCS7_final(p7.get(), data.get(), flags) != 1)
+        Fail(QStringLiteral("ondertekenen mislukt"));
+    const int length = i2d_PKCS7(p7.get(), nullptr);
+    QByteArray der(length > 0 ? length : 0, '\0');
+    auto* out = reinterpret_cast<unsigned char*>(der.data());
+    if (length <= 0 || i2d_PKCS7(p7.get(), &out) != length)
+        Fail(QStringLiteral("handtekening niet te coderen"));
+    return der;
+}
+
+QByteArray SignComponent(const QByteArray& content, const SignInput& input) {
+    if (os::IsPeImage(content))
+        throw Exception(QStringLiteral(
+            "dit is een PE-bestand; onderteken het met Authenticode (signtool, osslsigncode)"));
+    if (os::HasAppendedSignature(content))
+        throw Exception(QStringLiteral("het bestand is al ondertekend"));
+    if (content.size() > std::numeric_limits<int>::max())
+        throw Exception(QStringLiteral("het bestand is te groot"));
+    return os::AppendSignature(content, SignDetached(content, input));
+}

@@ -1,0 +1,32 @@
+#pragma once
+// kolva-sign: the maker's tool that signs a component file in the appended form that the loader
+// checks before it installs or runs a download (platform/os/code_signature.h):
+//   kolva-sign sign   --key KEY.pem --cert CERT.pem [--chain CHAIN.pem]... [--output OUT] FILE
+//   kolva-sign verify [--anchors ROOTS.pem] [--publisher NAME] FILE
+// sign writes FILE (or OUT) as the content followed by a detached SHA-256 PKCS#7 over it that
+// carries the certificate and the chain. An encrypted key takes its passphrase from the
+// environment variable KOLVA_SIGN_PASSPHRASE. verify checks a file as the loader does, with the
+// settings ComponentTrustAnchors and ComponentPublisher for what is not given.
+
+#include <QByteArray>
+#include <QStringList>
+#include <QTextStream>
+
+struct SignInput {
+    QString keyFile;        // PEM private key of the signer
+    QString certFile;       // PEM certificate of that key
+    QStringList chainFiles; // PEM files of intermediate certificates to carry (roots add nothing)
+};
+
+// The DER PKCS#7 SignedData over `content`: detached, SHA-256, with the signed attributes,
+// the signer's certificate and the chain. Raises Exception with a Dutch message when a file
+// cannot be read, holds no key or certificate, or the key does not belong to the certificate.
+QByteArray SignDetached(const QByteArray& content, const SignInput& input);
+
+// `content` with its signature appended. Raises Exception for a PE image (those are signed
+// with Authenticode) and for a file that already carries an appended signature.
+QByteArray SignComponent(const QByteArray& content, const SignInput& input);
+
+// Runs one command (the arguments after the program name). Returns 0 on success, 1 when a
+// verified file's signature is not valid, 2 for any other failure ("FOUT: <message>" on `err`).
+int RunSignCommand(const QStringList& args, QTextStream& out, QTextStream& err);

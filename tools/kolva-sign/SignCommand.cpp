@@ -1,0 +1,113 @@
+#include "ComponentSigner.h"
+#include "platform/os/code_signature.h"
+#include "platform/rtl/Exception.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSaveFile>
+
+namespace {
+
+const QString kUsage = QStringLiteral(
+    "Gebruik: kolva-sign sign --key SLEUTEL.pem --cert CERTIFICAAT.pem [--chain KETEN.pem]..."
+    " [--output UIT] BESTAND\n"
+    "         kolva-sign verify [--anchors WORTELS.pem] [--publisher NAAM] BESTAND\n");
+
+struct Command {
+    QString name;
+    QString file;
+    QHash<QString, QStringList> options;
+    QString one(const QString& option) const { return options.value(option).value(0); }
+};
+
+Command Parse(const QStringList& args) {
+    static const QHash<QString, QStringList> allowed{
+        {QStringLiteral("sign"),
+         {QStringLiteral("--key"), QStringLiteral("--cert"), QStringLiteral("--chain"),
+          QStringLiteral("--output")}},
+        {QStringLiteral("verify"), {QStringLiteral("--anchors"), QStringLiteral("--publisher")}},
+    };
+    Command command;
+    command.name = args.value(0);
+    if (!allowed.contains(command.name))
+        throw Exception(QStringLiteral("onbekende opdracht \"%1\"").arg(command.name));
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg.startsWith(QStringLiteral("--"))) {
+            if (!allowed[command.name].contains(arg))
+                throw Exception(QStringLiteral("onbekende optie %1").arg(arg));
+            if (i + 1 >= args.size())
+                throw Exception(QStringLiteral("%1 zonder waarde").arg(arg));
+            command.options[arg].append(args[++i]);
+        } else if (command.file.isEmpty()) {
+            command.file = arg;
+        } else {
+            throw Exception(QStringLiteral("meer dan één bestand opgegeven"));
+        }
+    }
+    if (command.file.isEmpty())
+        throw Exception(QStringLiteral("geen bestand opgegeven"));
+    for (auto it = command.options.cbegin(); it != command.options.cend(); ++it)
+        if (it.key() != QStringLiteral("--chain") && it.value().size() > 1)
+            throw Exception(QStringLiteral("%1 meer dan eens opgegeven").arg(it.key()));
+    return command;
+}
+
+QByteArray ReadAll(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("kan %1 niet lezen: %2").arg(fileName, file.errorString()));
+    return file.readAll();
+}
+
+int Sign(const Command& command, QTextStream& out) {
+    SignInput input;
+    input.keyFile = command.one(QStringLiteral("--key"));
+    input.certFile = command.one(QStringLiteral("--cert"));
+    input.chainFiles = command.options.value(QStringLiteral("--chain"));
+    if (input.keyFile.isEmpty() || input.certFile.isEmpty())
+        throw Exception(QStringLiteral("--key en --cert zijn verplicht"));
+    const QByteArray signedFile = SignComponent(ReadAll(command.file), input);
+    const QString target = command.options.contains(QStringLiteral("--output"))
+                               ? command.one(QStringLiteral("--output"))
+                               : command.file;
+    // Written under a temporary name and renamed, so a broken run never leaves half a file.
+    QSaveFile save(target);
+    if (!save.open(QIODevice::WriteOnly) || save.write(signedFile) != signedFile.size() ||
+        !save.setPermissions(QFile::permissions(command.file)) || !save.commit())
+        throw Exception(
+            QStringLiteral("kan %1 niet schrijven: %2").arg(target, save.errorString()));
+    out << "Ondertekend: " << target << "\n";
+    return 0;
+}
+
+int Verify(const Command& command, QTextStream& out, QTextStream& err) {
+    os::SignaturePolicy policy = os::ComponentSignaturePolicy();
+    if (command.options.contains(QStringLiteral("--anchors")))
+        policy.trustAnchorsFile = command.one(QStringLiteral("--anchors"));
+    if (command.options.contains(QStringLiteral("--publisher")))
+        policy.publisher = command.one(QStringLiteral("--publisher"));
+    const os::SignatureCheck check = os::VerifyCodeSignature(command.file, policy);
+    if (check.valid()) {
+        out << "Geldige handtekening van \"" << check.signer << "\": " << command.file << "\n";
+        return 0;
+    }
+    err << "ONGELDIG: " << command.file << ": " << check.reason << "\n";
+    return 1;
+}
+
+} // namespace
+
+int RunSignCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    try {
+        const Command command = Parse(args);
+        return command.name == QStringLiteral("sign") ? Sign(command, out)
+                                                      : Verify(command, out, err);
+    } catch (const Exception& e) {
+        err << "FOUT: " << e.Message() << "\n";
+        if (args.isEmpty() ||
+            (args[0] != QStringLiteral("sign") && args[0] != QStringLiteral("verify")))
+            err << kUsage;
+        return 2;
+    }
+}

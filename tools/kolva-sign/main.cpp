@@ -1,0 +1,12 @@
+// kolva-sign: signs component files for the loader's update check (see ComponentSigner.h).
+
+#include "ComponentSigner.h"
+
+int main(int argc, char** argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return RunSignCommand(args, out, err);
+}
