@@ -1,11 +1,11 @@
+#include "platform/os/registry.h"
+#include "support/TestEnvironment.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include "platform/os/registry.h"
-#include "support/TestEnvironment.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ protected:
         QDir().mkpath(dir_.filePath(QStringLiteral("Kolva/EXE")));
         QDir().mkpath(odbc());
         WriteFile(odbc() + QStringLiteral("/odbc.ini"), QByteArray());
-        ASSERT_TRUE(QFile::copy(kolva::test::HelperProgram(QStringLiteral("database_probe")), program_));
+        ASSERT_TRUE(
+            QFile::copy(kolva::test::HelperProgram(QStringLiteral("database_probe")), program_));
     }
     QString appRoot() const { return dir_.filePath(QStringLiteral("Kolva/EXE/")); }
     QString odbc() const { return dir_.filePath(QStringLiteral("odbc")); }
@@ -41,7 +42,8 @@ protected:
         process.start(program_, {});
         EXPECT_TRUE(process.waitForFinished(60000));
         std::map<QString, QString> values;
-        for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split(u'\n')) {
+        for (const QString& line :
+             QString::fromUtf8(process.readAllStandardOutput()).split(u'\n')) {
             const qsizetype eq = line.indexOf(u'=');
             if (eq > 0)
                 values[line.left(eq)] = line.mid(eq + 1);
@@ -61,11 +63,8 @@ TEST_F(Installation, PrefixIsTheLastLineOfThePrefixFile) {
         QByteArray file;
         const char* prefix;
     } cases[] = {
-        {"  T_ \r\n", "T_"},
-        {"T_\r\n\r\n", ""},
-        {"first\nsecond", "second"},
-        {"\tKolv\xE1\x01", "Kolvá"},
-        {"", ""},
+        {"  T_ \r\n", "T_"},         {"T_\r\n\r\n", ""}, {"first\nsecond", "second"},
+        {"\tKolv\xE1\x01", "Kolvá"}, {"", ""},
     };
     for (const auto& c : cases) {
         WriteFile(appRoot() + QStringLiteral("ODBCPrefix.txt"), c.file);
@@ -88,9 +87,11 @@ TEST_F(Installation, DatabaseFolderComesFromTheFirstSourceThatHasOne) {
 
     // The user's value wins over the data source, the machine's over the user's.
     const QString key = QStringLiteral("SOFTWARE\\tamsolve\\kolva\\");
-    setValue(HKEY_CURRENT_USER, key, QStringLiteral("T__KolvaDataMap"), QStringLiteral("/home/data"));
+    setValue(HKEY_CURRENT_USER, key, QStringLiteral("T__KolvaDataMap"),
+             QStringLiteral("/home/data"));
     EXPECT_EQ(run()["GetDatabaseFolder"], "/home/data/");
-    setValue(HKEY_LOCAL_MACHINE, key, QStringLiteral("T__KolvaDataMap"), QStringLiteral("/srv/data/"));
+    setValue(HKEY_LOCAL_MACHINE, key, QStringLiteral("T__KolvaDataMap"),
+             QStringLiteral("/srv/data/"));
     EXPECT_EQ(run()["GetDatabaseFolder"], "/srv/data/");
 
     // A value without the prefix is another value.
