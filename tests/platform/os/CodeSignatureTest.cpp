@@ -1,0 +1,303 @@
+#include "ComponentSigner.h"
+#include "platform/os/code_signature.h"
+#include "platform/os/registry.h"
+#include "platform/rtl/Exception.h"
+#include "support/TestEnvironment.h"
+#include "support/os/PeImage.h"
+#include "support/updater/ThrowawayCa.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using kolva::test::CertificateOptions;
+using kolva::test::Issue;
+using kolva::test::MakeRoot;
+using kolva::test::TestIdentity;
+using kolva::test::WritePem;
+using os::SignatureStatus;
+
+// One throwaway PKI for the whole suite: a root, an intermediate, and signers good and bad.
+struct Pki {
+    QTemporaryDir dir;
+    TestIdentity root = MakeRoot(QStringLiteral("Kolva Test Root"));
+    TestIdentity intermediate = Issue(root, QStringLiteral("Kolva Test Intermediate"), Ca());
+    TestIdentity publisher = Issue(intermediate, QStringLiteral("tamsolve"));
+    TestIdentity stranger = Issue(intermediate, QStringLiteral("Someone Else"));
+    TestIdentity selfSigned = MakeRoot(QStringLiteral("tamsolve"));
+    TestIdentity otherRoot = MakeRoot(QStringLiteral("Other Root"));
+    TestIdentity otherRooted = Issue(otherRoot, QStringLiteral("tamsolve"));
+    TestIdentity mailOnly = Issue(intermediate, QStringLiteral("tamsolve"), MailOnly());
+    TestIdentity expired = Issue(intermediate, QStringLiteral("tamsolve"), Expired());
+    TestIdentity notACa = Issue(intermediate, QStringLiteral("Just A Leaf"));
+    TestIdentity underLeaf = Issue(notACa, QStringLiteral("tamsolve"));
+    QString anchors = WritePem(dir.filePath(QStringLiteral("anchors.pem")), root.certPem);
+
+    os::SignaturePolicy policy() const { return {anchors, QStringLiteral("tamsolve")}; }
+
+    static CertificateOptions Ca() {
+        CertificateOptions options;
+        options.ca = true;
+        return options;
+    }
+    static CertificateOptions MailOnly() {
+        CertificateOptions options;
+        options.codeSigning = false;
+        return options;
+    }
+    static CertificateOptions Expired() {
+        CertificateOptions options;
+        options.validFromDays = -20;
+        options.validUntilDays = -10;
+        return options;
+    }
+};
+
+class CodeSignatureTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { pki_ = new Pki; }
+    static void TearDownTestSuite() {
+        delete pki_;
+        pki_ = nullptr;
+    }
+
+    // `content` signed in the appended form by kolva-sign's signer.
+    static QByteArray SignAppended(const QByteArray& content, const TestIdentity& signer,
+                                   const QList<QByteArray>& chain = {}) {
+        static int serial = 0;
+        const QString stem = pki_->dir.filePath(QString::number(++serial));
+        SignInput input;
+        input.keyFile = WritePem(stem + QStringLiteral(".key"), signer.keyPem);
+        input.certFile = WritePem(stem + QStringLiteral(".crt"), signer.certPem);
+        for (int i = 0; i < chain.size(); ++i)
+            input.chainFiles.append(WritePem(stem + QStringLiteral("-%1.pem").arg(i), chain[i]));
+        return SignComponent(content, input);
+    }
+
+    static SignatureStatus Check(const QByteArray& file) {
+        return os::VerifyCodeSignature(file, pki_->policy()).status;
+    }
+
+    static inline Pki* pki_ = nullptr;
+    const QByteArray content_ = QByteArray("\x7F"
+                                           "ELF component ") +
+                                QByteArray(3000, 'x');
+};
+
+TEST_F(CodeSignatureTest, TheAppendedFormHasTheKernelModuleLayout) {
+    const QByteArray signedFile =
+        SignAppended(content_, pki_->publisher, {pki_->intermediate.certPem});
+    ASSERT_TRUE(signedFile.startsWith(content_));
+    ASSERT_TRUE(signedFile.endsWith("~Module signature appended~\n"));
+    const char* descriptor = signedFile.constData() + signedFile.size() - 40;
+    EXPECT_EQ(QByteArray(descriptor, 8), QByteArray("\0\0\x02\0\0\0\0\0", 8));
+    const quint32 length = qFromBigEndian<quint32>(descriptor + 8);
+    EXPECT_EQ(content_.size() + length + 40, signedFile.size());
+    EXPECT_EQ(quint8(signedFile[content_.size()]), 0x30); // a DER SEQUENCE
+
+    const os::SignatureCheck check = os::VerifyCodeSignature(signedFile, pki_->policy());
+    EXPECT_TRUE(check.valid()) << check.reason.toStdString();
+    EXPECT_EQ(check.signer, QStringLiteral("tamsolve"));
+}
+
+TEST_F(CodeSignatureTest, OnlyATrustedChainToTheExpectedPublisherIsValid) {
+    const QByteArray chain = pki_->intermediate.certPem;
+    const struct {
+        const char* name;
+        TestIdentity signer;
+        QList<QByteArray> chain;
+        SignatureStatus expected;
+    } cases[] = {
+        {"good chain", pki_->publisher, {chain}, SignatureStatus::Valid},
+        {"intermediate not carried", pki_->publisher, {}, SignatureStatus::Untrusted},
+        {"another publisher", pki_->stranger, {chain}, SignatureStatus::WrongPublisher},
+        {"self-signed", pki_->selfSigned, {}, SignatureStatus::Untrusted},
+        {"another root", pki_->otherRooted, {pki_->otherRoot.certPem}, SignatureStatus::Untrusted},
+        {"not for code signing", pki_->mailOnly, {chain}, SignatureStatus::Untrusted},
+        {"expired", pki_->expired, {chain}, SignatureStatus::Untrusted},
+        {"issued by a leaf",
+         pki_->underLeaf,
+         {pki_->notACa.certPem, chain},
+         SignatureStatus::Untrusted},
+    };
+    for (const auto& c : cases) {
+        const os::SignatureCheck check =
+            os::VerifyCodeSignature(SignAppended(content_, c.signer, c.chain), pki_->policy());
+        EXPECT_EQ(check.status, c.expected) << c.name << ": " << check.reason.toStdString();
+    }
+}
+
+TEST_F(CodeSignatureTest, ChangedOrDamagedFilesAreRefused) {
+    const QByteArray good = SignAppended(content_, pki_->publisher, {pki_->intermediate.certPem});
+    const qsizetype trailer = 40;
+    const quint32 length = qFromBigEndian<quint32>(good.constData() + good.size() - 32);
+    QByteArray tampered = good;
+    tampered[100] = 'y';
+    QByteArray longer = good;
+    qToBigEndian<quint32>(quint32(good.size()), longer.data() + good.size() - 32);
+    QByteArray otherType = good;
+    otherType[good.size() - 40 + 2] = 1;
+    const QByteArray spliced =
+        os::AppendSignature(content_ + "!", good.mid(content_.size(), length));
+    QByteArray brokenDer = good;
+    brokenDer[content_.size() + 1] = '\x01';
+
+    const struct {
+        const char* name;
+        QByteArray file;
+        SignatureStatus expected;
+    } cases[] = {
+        {"unsigned", content_, SignatureStatus::NotSigned},
+        {"empty", QByteArray(), SignatureStatus::NotSigned},
+        {"content changed", tampered, SignatureStatus::BadDigest},
+        {"signature of other content", spliced, SignatureStatus::BadDigest},
+        {"cut short", good.left(good.size() / 2), SignatureStatus::NotSigned},
+        {"magic cut", good.chopped(1), SignatureStatus::NotSigned},
+        {"descriptor missing", good.left(good.size() - trailer) + good.right(28),
+         SignatureStatus::Malformed},
+        {"only the magic", good.right(28), SignatureStatus::Malformed},
+        {"length beyond the file", longer, SignatureStatus::Malformed},
+        {"id type not PKCS#7", otherType, SignatureStatus::Malformed},
+        {"damaged PKCS#7", brokenDer, SignatureStatus::Malformed},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Check(c.file), c.expected) << c.name;
+}
+
+TEST_F(CodeSignatureTest, WithoutTrustAnchorsNothingVerifies) {
+    const QByteArray good = SignAppended(content_, pki_->publisher, {pki_->intermediate.certPem});
+    const QString notPem = WritePem(pki_->dir.filePath(QStringLiteral("empty.pem")), "no pem");
+    for (const QString& anchors :
+         {pki_->dir.filePath(QStringLiteral("missing.pem")), notPem, QString()})
+        EXPECT_EQ(os::VerifyCodeSignature(good, {anchors, QStringLiteral("tamsolve")}).status,
+                  SignatureStatus::NoTrustAnchors)
+            << anchors.toStdString();
+    // The publisher's name is compared exactly.
+    EXPECT_EQ(os::VerifyCodeSignature(good, {pki_->anchors, QStringLiteral("Tamsolve")}).status,
+              SignatureStatus::WrongPublisher);
+    EXPECT_EQ(os::VerifyCodeSignature(good, {pki_->anchors, QString()}).status,
+              SignatureStatus::WrongPublisher);
+}
+
+TEST_F(CodeSignatureTest, AFileOnDiskIsCheckedAsItsBytes) {
+    const QString path = pki_->dir.filePath(QStringLiteral("component"));
+    kolva::test::WriteFile(path,
+                           SignAppended(content_, pki_->publisher, {pki_->intermediate.certPem}));
+    EXPECT_TRUE(os::VerifyCodeSignature(path, pki_->policy()).valid());
+    kolva::test::WriteFile(path, QByteArray());
+    EXPECT_EQ(os::VerifyCodeSignature(path, pki_->policy()).status, SignatureStatus::NotSigned);
+    EXPECT_EQ(os::VerifyCodeSignature(pki_->dir.filePath(QStringLiteral("absent")), pki_->policy())
+                  .status,
+              SignatureStatus::Unreadable);
+}
+
+TEST_F(CodeSignatureTest, ThePolicyComesFromTheSettingsWithShippedDefaults) {
+    const kolva::test::TempRegistry registry;
+    os::SignaturePolicy policy = os::ComponentSignaturePolicy();
+    EXPECT_EQ(policy.publisher, QStringLiteral("tamsolve"));
+    EXPECT_EQ(policy.trustAnchorsFile, QStringLiteral("/etc/kolva/component-anchors.pem"));
+
+    TRegistry reg;
+    reg.setRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\SOFTWARE\\tamsolve\\kolva"), true));
+    reg.WriteString(QStringLiteral("ComponentPublisher"), QStringLiteral("Example B.V."));
+    reg.WriteString(QStringLiteral("ComponentTrustAnchors"), QStringLiteral("/opt/roots.pem"));
+    policy = os::ComponentSignaturePolicy();
+    EXPECT_EQ(policy.publisher, QStringLiteral("Example B.V."));
+    EXPECT_EQ(policy.trustAnchorsFile, QStringLiteral("/opt/roots.pem"));
+}
+
+TEST_F(CodeSignatureTest, TheSignerRefusesWhatItCannotSignInThisForm) {
+    const QByteArray pe = kolva::test::BuildPeImage({});
+    EXPECT_THROW(SignAppended(pe, pki_->publisher), Exception);
+    const QByteArray once = SignAppended(content_, pki_->publisher);
+    EXPECT_THROW(SignAppended(once, pki_->publisher), Exception);
+    TestIdentity mismatched = pki_->publisher;
+    mismatched.keyPem = pki_->stranger.keyPem;
+    EXPECT_THROW(SignAppended(content_, mismatched), Exception);
+}
+
+// Authenticode.
+
+class AuthenticodeTest : public CodeSignatureTest {};
+
+TEST_F(AuthenticodeTest, ASignedImageOfEitherKindIsValid) {
+    for (const bool pe32Plus : {false, true}) {
+        kolva::test::PeImageOptions options;
+        options.pe32Plus = pe32Plus;
+        const QByteArray image = kolva::test::BuildPeImage(options);
+        ASSERT_TRUE(os::IsPeImage(image));
+        EXPECT_EQ(Check(image), SignatureStatus::NotSigned);
+        const QByteArray signedImage =
+            kolva::test::AuthenticodeSign(image, pki_->publisher, {pki_->intermediate.certPem});
+        const os::SignatureCheck check = os::VerifyCodeSignature(signedImage, pki_->policy());
+        EXPECT_TRUE(check.valid()) << pe32Plus << ": " << check.reason.toStdString();
+    }
+}
+
+TEST_F(AuthenticodeTest, ChangesOutsideTheExcludedFieldsAreRefused) {
+    const QByteArray image = kolva::test::BuildPeImage({});
+    const QByteArray good =
+        kolva::test::AuthenticodeSign(image, pki_->publisher, {pki_->intermediate.certPem});
+    const qsizetype checksum = kolva::test::PeLayout::NtHeaderOffset + 24 + 64;
+    QByteArray newChecksum = good;
+    newChecksum[checksum] = '\x5A';
+    QByteArray code = good;
+    code[0x200] = '\x90';
+    QByteArray header = good;
+    header[kolva::test::PeLayout::NtHeaderOffset + 24 + 4] = '\x11';
+
+    const struct {
+        const char* name;
+        QByteArray file;
+        SignatureStatus expected;
+    } cases[] = {
+        {"checksum changed", newChecksum, SignatureStatus::Valid},
+        {"code changed", code, SignatureStatus::BadDigest},
+        {"header changed", header, SignatureStatus::BadDigest},
+        {"data behind the table", good + QByteArray(8, 'z'), SignatureStatus::Malformed},
+        {"table cut", good.chopped(16), SignatureStatus::Malformed},
+        {"another publisher",
+         kolva::test::AuthenticodeSign(image, pki_->stranger, {pki_->intermediate.certPem}),
+         SignatureStatus::WrongPublisher},
+        {"self-signed", kolva::test::AuthenticodeSign(image, pki_->selfSigned),
+         SignatureStatus::Untrusted},
+        // A PE image is read the Authenticode way only.
+        {"appended form", os::AppendSignature(image, good.mid(image.size() + 8)),
+         SignatureStatus::NotSigned},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Check(c.file), c.expected) << c.name;
+}
+
+// An image signed by a separate Authenticode implementation, where one is installed.
+TEST_F(AuthenticodeTest, AnImageSignedByOsslsigncodeIsValid) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("osslsigncode"));
+    if (tool.isEmpty())
+        GTEST_SKIP() << "osslsigncode is not installed";
+    const QString in = pki_->dir.filePath(QStringLiteral("plain.exe"));
+    const QString out = pki_->dir.filePath(QStringLiteral("signed.exe"));
+    kolva::test::WriteFile(in, kolva::test::BuildPeImage({}));
+    QFile::remove(out);
+    const QString certs = WritePem(pki_->dir.filePath(QStringLiteral("ossl-certs.pem")),
+                                   pki_->publisher.certPem + pki_->intermediate.certPem);
+    const QString key =
+        WritePem(pki_->dir.filePath(QStringLiteral("ossl.key")), pki_->publisher.keyPem);
+    QProcess process;
+    process.start(tool,
+                  {QStringLiteral("sign"), QStringLiteral("-certs"), certs, QStringLiteral("-key"),
+                   key, QStringLiteral("-h"), QStringLiteral("sha256"), QStringLiteral("-in"), in,
+                   QStringLiteral("-out"), out});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+    const os::SignatureCheck check = os::VerifyCodeSignature(out, pki_->policy());
+    EXPECT_TRUE(check.valid()) << check.reason.toStdString();
+}
+
+} // namespace

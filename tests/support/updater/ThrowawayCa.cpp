@@ -1,0 +1,238 @@
+#include "support/updater/ThrowawayCa.h"
+
+#include "support/TestEnvironment.h"
+
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <memory>
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/objects.h>
+#include <openssl/pem.h>
+#include <openssl/pkcs7.h>
+#include <openssl/rand.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+#include <stdexcept>
+
+namespace kolva::test {
+
+namespace {
+
+template <typename T, void (*Free)(T*)> struct Deleter {
+    void operator()(T* p) const { Free(p); }
+};
+using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
+using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
+using X509Ptr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
+using Pkcs7Ptr = std::unique_ptr<PKCS7, Deleter<PKCS7, PKCS7_free>>;
+using ObjectPtr = std::unique_ptr<ASN1_OBJECT, Deleter<ASN1_OBJECT, ASN1_OBJECT_free>>;
+
+constexpr char kSpcIndirectData[] = "1.3.6.1.4.1.311.2.1.4";
+constexpr char kSpcPeImageData[] = "1.3.6.1.4.1.311.2.1.15";
+
+void Check(bool ok, const char* what) {
+    if (!ok)
+        throw std::runtime_error(what);
+}
+
+QByteArray FromBio(BIO* bio) {
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    return QByteArray(data, size);
+}
+
+KeyPtr NewKey() {
+    KeyPtr key(EVP_EC_gen("P-256"));
+    Check(key != nullptr, "EC key");
+    return key;
+}
+
+KeyPtr ReadKey(const QByteArray& pem) {
+    const BioPtr bio(BIO_new_mem_buf(pem.constData(), int(pem.size())));
+    KeyPtr key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
+    Check(key != nullptr, "read key");
+    return key;
+}
+
+X509Ptr ReadCert(const QByteArray& pem) {
+    const BioPtr bio(BIO_new_mem_buf(pem.constData(), int(pem.size())));
+    X509Ptr cert(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
+    Check(cert != nullptr, "read certificate");
+    return cert;
+}
+
+void AddExtension(X509* cert, X509V3_CTX* ctx, int nid, const char* value) {
+    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, ctx, nid, value);
+    Check(ext != nullptr, "extension");
+    X509_add_ext(cert, ext, -1);
+    X509_EXTENSION_free(ext);
+}
+
+// Signs a certificate for `key` with `issuerKey`; `issuer` null makes it self-signed.
+TestIdentity Make(const QString& commonName, X509* issuer, EVP_PKEY* issuerKey,
+                  const CertificateOptions& options) {
+    const KeyPtr key = NewKey();
+    const X509Ptr cert(X509_new());
+    X509_set_version(cert.get(), 2);
+    unsigned char serial[16];
+    RAND_bytes(serial, sizeof serial);
+    serial[0] &= 0x7F;
+    BIGNUM* number = BN_bin2bn(serial, sizeof serial, nullptr);
+    BN_to_ASN1_INTEGER(number, X509_get_serialNumber(cert.get()));
+    BN_free(number);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), long(options.validFromDays) * 86400);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), long(options.validUntilDays) * 86400);
+    X509_set_pubkey(cert.get(), key.get());
+    X509_NAME* name = X509_get_subject_name(cert.get());
+    const QByteArray cn = commonName.toUtf8();
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8,
+                               reinterpret_cast<const unsigned char*>("Kolva tests"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
+                               reinterpret_cast<const unsigned char*>(cn.constData()), -1, -1, 0);
+    X509_set_issuer_name(cert.get(), issuer ? X509_get_subject_name(issuer) : name);
+
+    X509V3_CTX ctx;
+    X509V3_set_ctx(&ctx, issuer ? issuer : cert.get(), cert.get(), nullptr, nullptr, 0);
+    AddExtension(cert.get(), &ctx, NID_subject_key_identifier, "hash");
+    if (issuer)
+        AddExtension(cert.get(), &ctx, NID_authority_key_identifier, "keyid");
+    if (options.ca) {
+        AddExtension(cert.get(), &ctx, NID_basic_constraints, "critical,CA:TRUE");
+        if (options.keyUsage)
+            AddExtension(cert.get(), &ctx, NID_key_usage, "critical,keyCertSign,cRLSign");
+    } else {
+        AddExtension(cert.get(), &ctx, NID_basic_constraints, "CA:FALSE");
+        if (options.keyUsage)
+            AddExtension(cert.get(), &ctx, NID_key_usage, "critical,digitalSignature");
+        AddExtension(cert.get(), &ctx, NID_ext_key_usage,
+                     options.codeSigning ? "codeSigning" : "emailProtection");
+    }
+    Check(X509_sign(cert.get(), issuerKey ? issuerKey : key.get(), EVP_sha256()) > 0, "sign");
+
+    TestIdentity identity;
+    const BioPtr keyBio(BIO_new(BIO_s_mem()));
+    PEM_write_bio_PrivateKey(keyBio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+    identity.keyPem = FromBio(keyBio.get());
+    const BioPtr certBio(BIO_new(BIO_s_mem()));
+    PEM_write_bio_X509(certBio.get(), cert.get());
+    identity.certPem = FromBio(certBio.get());
+    return identity;
+}
+
+QByteArray Der(quint8 tag, const QByteArray& content) {
+    QByteArray out(1, char(tag));
+    const qsizetype n = content.size();
+    if (n < 0x80) {
+        out += char(n);
+    } else if (n < 0x100) {
+        out += char(0x81);
+        out += char(n);
+    } else {
+        out += char(0x82);
+        out += char(n >> 8);
+        out += char(n & 0xFF);
+    }
+    return out + content;
+}
+
+QByteArray Oid(const char* text) {
+    const ObjectPtr object(OBJ_txt2obj(text, 1));
+    unsigned char* der = nullptr;
+    const int length = i2d_ASN1_OBJECT(object.get(), &der);
+    QByteArray out(reinterpret_cast<const char*>(der), length);
+    OPENSSL_free(der);
+    return out;
+}
+
+QByteArray Sha256(const QByteArray& data) {
+    unsigned char digest[32];
+    unsigned int length = 0;
+    EVP_Digest(data.constData(), size_t(data.size()), digest, &length, EVP_sha256(), nullptr);
+    return QByteArray(reinterpret_cast<const char*>(digest), int(length));
+}
+
+} // namespace
+
+TestIdentity MakeRoot(const QString& commonName) {
+    CertificateOptions options;
+    options.ca = true;
+    options.validUntilDays = 3650;
+    return Make(commonName, nullptr, nullptr, options);
+}
+
+TestIdentity Issue(const TestIdentity& issuer, const QString& commonName,
+                   const CertificateOptions& options) {
+    const X509Ptr issuerCert = ReadCert(issuer.certPem);
+    const KeyPtr issuerKey = ReadKey(issuer.keyPem);
+    return Make(commonName, issuerCert.get(), issuerKey.get(), options);
+}
+
+QString WritePem(const QString& path, const QByteArray& pem) {
+    WriteFile(path, pem);
+    return path;
+}
+
+QByteArray AuthenticodeSign(const QByteArray& image, const TestIdentity& signer,
+                            const QList<QByteArray>& chainPem) {
+    QByteArray file = image;
+    file.append(QByteArray((8 - file.size() % 8) % 8, '\0'));
+    const qsizetype nt = qFromLittleEndian<quint32>(file.constData() + 0x3C);
+    const qsizetype opt = nt + 24;
+    const bool pe32Plus = qFromLittleEndian<quint16>(file.constData() + opt) == 0x20B;
+    const qsizetype checksum = opt + 64;
+    const qsizetype entry = opt + (pe32Plus ? 112 : 96) + 4 * 8;
+
+    const QByteArray imageHash = Sha256(
+        file.left(checksum) + file.mid(checksum + 4, entry - checksum - 4) + file.mid(entry + 8));
+    const QByteArray peImageData = Der(0x30, Der(0x03, QByteArray(1, '\0')));
+    const QByteArray digestInfo =
+        Der(0x30, Der(0x30, Oid("2.16.840.1.101.3.4.2.1") + QByteArray("\x05\x00", 2)) +
+                      Der(0x04, imageHash));
+    const QByteArray inner = Der(0x30, Oid(kSpcPeImageData) + peImageData) + digestInfo;
+    const QByteArray indirect = Der(0x30, inner);
+
+    const KeyPtr key = ReadKey(signer.keyPem);
+    const X509Ptr cert = ReadCert(signer.certPem);
+    const Pkcs7Ptr p7(PKCS7_new());
+    Check(PKCS7_set_type(p7.get(), NID_pkcs7_signed) == 1, "type");
+    PKCS7_SIGNER_INFO* info = PKCS7_add_signature(p7.get(), cert.get(), key.get(), EVP_sha256());
+    Check(info != nullptr, "signer");
+    PKCS7_add_signed_attribute(info, NID_pkcs9_contentType, V_ASN1_OBJECT,
+                               OBJ_txt2obj(kSpcIndirectData, 1));
+    // Authenticode signs the content's value without its SEQUENCE header.
+    ASN1_OCTET_STRING* digest = ASN1_OCTET_STRING_new();
+    const QByteArray contentDigest = Sha256(inner);
+    ASN1_OCTET_STRING_set(digest, reinterpret_cast<const unsigned char*>(contentDigest.constData()),
+                          int(contentDigest.size()));
+    PKCS7_add_signed_attribute(info, NID_pkcs9_messageDigest, V_ASN1_OCTET_STRING, digest);
+    Check(PKCS7_SIGNER_INFO_sign(info) == 1, "sign attributes");
+    PKCS7_add_certificate(p7.get(), cert.get());
+    for (const QByteArray& pem : chainPem)
+        PKCS7_add_certificate(p7.get(), ReadCert(pem).get());
+
+    PKCS7* content = PKCS7_new();
+    content->type = OBJ_txt2obj(kSpcIndirectData, 1);
+    ASN1_STRING* sequence = ASN1_STRING_new();
+    ASN1_STRING_set(sequence, indirect.constData(), int(indirect.size()));
+    content->d.other = ASN1_TYPE_new();
+    ASN1_TYPE_set(content->d.other, V_ASN1_SEQUENCE, sequence);
+    Check(PKCS7_set_content(p7.get(), content) == 1, "content");
+
+    unsigned char* der = nullptr;
+    const int length = i2d_PKCS7(p7.get(), &der);
+    Check(length > 0, "encode");
+    QByteArray certificate(reinterpret_cast<const char*>(der), length);
+    OPENSSL_free(der);
+    certificate.append(QByteArray((8 - certificate.size() % 8) % 8, '\0'));
+
+    QByteArray header(8, '\0');
+    qToLittleEndian<quint32>(quint32(certificate.size() + 8), header.data());
+    qToLittleEndian<quint16>(0x0200, header.data() + 4);
+    qToLittleEndian<quint16>(0x0002, header.data() + 6);
+    qToLittleEndian<quint32>(quint32(file.size()), file.data() + entry);
+    qToLittleEndian<quint32>(quint32(certificate.size() + 8), file.data() + entry + 4);
+    return file + header + certificate;
+}
+
+} // namespace kolva::test

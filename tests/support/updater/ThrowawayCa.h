@@ -1,0 +1,41 @@
+#pragma once
+// Certificates made at test time for the code-signature tests: a throwaway root, intermediates
+// and signers, kept as PEM, and an Authenticode signer for PE images.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace kolva::test {
+
+// A key with its certificate, both PEM.
+struct TestIdentity {
+    QByteArray keyPem;
+    QByteArray certPem;
+};
+
+struct CertificateOptions {
+    bool ca = false;         // basicConstraints CA:TRUE with keyCertSign
+    bool codeSigning = true; // extendedKeyUsage codeSigning (leaf only)
+    bool keyUsage = true;    // keyUsage digitalSignature (leaf) / keyCertSign (CA)
+    int validFromDays = -1;  // days from now
+    int validUntilDays = 30; // days from now
+};
+
+// A self-signed root with common name `commonName`.
+TestIdentity MakeRoot(const QString& commonName);
+// A certificate for a fresh key, with subject common name `commonName`, issued by `issuer`.
+TestIdentity Issue(const TestIdentity& issuer, const QString& commonName,
+                   const CertificateOptions& options = {});
+
+// Writes `pem` to `path`; fails the test on error. Returns `path`.
+QString WritePem(const QString& path, const QByteArray& pem);
+
+// `image` (a PE image without a certificate table) signed the Authenticode way by `signer`,
+// carrying `chain`: the image is padded to eight bytes, its hash put into an
+// SpcIndirectDataContent and a WIN_CERTIFICATE with the PKCS#7 appended and entered in the
+// security directory.
+QByteArray AuthenticodeSign(const QByteArray& image, const TestIdentity& signer,
+                            const QList<QByteArray>& chainPem = {});
+
+} // namespace kolva::test
