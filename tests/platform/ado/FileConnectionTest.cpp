@@ -1,3 +1,4 @@
+#include "OleMessage.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/rtl/Exception.h"
@@ -14,16 +15,6 @@ using kolva::test::CreateDatabase;
 QString JetString(const QString& path, bool exclusive = false) {
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;%1Data Source=%2")
         .arg(exclusive ? QStringLiteral("Exclusive=1;") : QString(), path);
-}
-
-// The message of the EOleException that `action` raises; empty when it raises none.
-template <typename F> QString OleMessage(F action) {
-    try {
-        action();
-    } catch (const EOleException& e) {
-        return e.Message();
-    }
-    return QString();
 }
 
 class FileConnection : public ::testing::Test {

@@ -1,3 +1,4 @@
+#include "OleMessage.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/rtl/Exception.h"
@@ -10,15 +11,6 @@
 namespace {
 
 using kolva::test::OdbcConfiguration;
-
-template <typename F> QString OleMessage(F action) {
-    try {
-        action();
-    } catch (const EOleException& e) {
-        return e.Message();
-    }
-    return QString();
-}
 
 // A data source "Kantoor" of the SQLite ODBC driver over a fresh database file.
 class OdbcConnection : public ::testing::Test {
