@@ -7,9 +7,11 @@
 #include "foundation/UtilityHtml.h"
 #include "foundation/UtilityPaths.h"
 #include "foundation/UtilityPersonal.h"
+#include "foundation/UtilityProcess.h"
 #include "foundation/UtilityStart.h"
 #include "foundation/UtilitySystem.h"
 #include "foundation/UtilityText.h"
+#include "foundation/WinDetect.h"
 
 struct TUtility : TUtilityPaths,
                   TUtilityStart,
@@ -19,6 +21,7 @@ struct TUtility : TUtilityPaths,
                   TUtilityHtml,
                   TUtilityPersonal,
                   TUtilityFormat,
-                  TUtilityText {
+                  TUtilityText,
+                  TUtilityProcess {
     TUtility() = delete;
 };
