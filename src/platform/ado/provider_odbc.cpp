@@ -299,14 +299,7 @@ public:
     }
 
     String ExpandedConnectionString() const override {
-        String driverString = driverString_;
-        if (!persistSecret_) {
-            QStringList kept;
-            for (const TConnectionAttribute& a : ParseLenient(driverString_))
-                if (!IsKeyword(a.Name, {"PWD", "Password"}))
-                    kept << a.Name + u'=' + ConnectionValue(a.Value);
-            driverString = kept.join(u';');
-        }
+        const String driverString = persistSecret_ ? driverString_ : WithoutPassword(driverString_);
         String expanded =
             QStringLiteral("Provider=MSDASQL.1;Persist Security Info=%1;")
                 .arg(persistSecret_ ? QStringLiteral("True") : QStringLiteral("False"));
@@ -356,12 +349,17 @@ public:
     }
 
 private:
-    // A driver's own string read as far as it can be read.
-    static TConnectionAttributes ParseLenient(const String& text) {
+    // The driver's own string without its PWD entry; one that cannot be read (a driver that
+    // does not write braced values back as braced) is masked from its password on.
+    static String WithoutPassword(const String& text) {
         try {
-            return ParseConnectionString(text);
+            QStringList kept;
+            for (const TConnectionAttribute& a : ParseConnectionString(text))
+                if (!IsKeyword(a.Name, {"PWD", "Password"}))
+                    kept << a.Name + u'=' + ConnectionValue(a.Value);
+            return kept.join(u';');
         } catch (const Exception&) {
-            return {{QStringLiteral("Driver String"), MaskPassword(text)}};
+            return MaskPassword(text);
         }
     }
 

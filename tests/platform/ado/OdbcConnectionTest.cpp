@@ -82,6 +82,12 @@ TEST_F(OdbcConnection, TheExpandedStringKeepsThePasswordOnlyWhenAskedTo) {
     EXPECT_TRUE(hidden.ConnectionString().contains(QStringLiteral("User ID=rotwel;")));
     EXPECT_FALSE(hidden.ConnectionString().contains(QStringLiteral("Tk9wPzm")));
 
+    // A braced password that the driver echoes half-read is not kept either.
+    ado::Connection braced;
+    braced.Open(QStringLiteral("Provider=MSDASQL.1;UID=rotwel;PWD={Zeer;Geheim};Data Source=Kantoor"));
+    EXPECT_FALSE(braced.ConnectionString().contains(QStringLiteral("Zeer")));
+    EXPECT_FALSE(braced.ConnectionString().contains(QStringLiteral("Geheim")));
+
     ado::Connection kept;
     kept.Open(QStringLiteral("Provider=MSDASQL;Persist Security Info=True;Data Source=Kantoor"),
               QStringLiteral("u"), QStringLiteral("geheim"));
