@@ -84,7 +84,8 @@ TEST_F(OdbcConnection, TheExpandedStringKeepsThePasswordOnlyWhenAskedTo) {
 
     // A braced password that the driver echoes half-read is not kept either.
     ado::Connection braced;
-    braced.Open(QStringLiteral("Provider=MSDASQL.1;UID=rotwel;PWD={Zeer;Geheim};Data Source=Kantoor"));
+    braced.Open(
+        QStringLiteral("Provider=MSDASQL.1;UID=rotwel;PWD={Zeer;Geheim};Data Source=Kantoor"));
     EXPECT_FALSE(braced.ConnectionString().contains(QStringLiteral("Zeer")));
     EXPECT_FALSE(braced.ConnectionString().contains(QStringLiteral("Geheim")));
 
