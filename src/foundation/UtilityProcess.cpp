@@ -2,6 +2,7 @@
 
 #include "foundation/CaptureLines.h"
 #include "foundation/WinDetect.h"
+#include "platform/gui/Application.h"
 #include "platform/os/process.h"
 #include "platform/os/process_list.h"
 #include "platform/os/shell.h"
@@ -22,7 +23,7 @@ constexpr int kElevatedStepMs = 50;
 
 void ProcessMessages() {
     if (QCoreApplication::instance() != nullptr)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        Application->ProcessMessages();
 }
 
 // Starts a command line the way CreateProcess does; 0 or the Windows error code.

@@ -69,6 +69,19 @@ TEST(CaptureEx, NothingWrittenGivesOneLineBreakAndAMissingProgramNothing) {
     EXPECT_EQ(TUtility::winExecWaitAndCapture(Command("no-such-program")), "");
 }
 
+TEST(CaptureEx, WindowMessagesFlowWhileTheProgramRuns) {
+    for (const bool extended : {false, true}) {
+        bool handled = false;
+        QObject context;
+        QTimer::singleShot(0, &context, [&] { handled = true; });
+        const QString command = Writer("sleep:300 line:klaar");
+        const String output = extended ? TUtility::winExecWaitAndCaptureEx(command, false)
+                                       : TUtility::winExecWaitAndCapture(command);
+        EXPECT_EQ(output, extended ? "klaar\r\n" : "klaar\n");
+        EXPECT_TRUE(handled) << extended;
+    }
+}
+
 TEST(CaptureEx, OutputLargerThanAPipeIsReadWhileTheProgramRuns) {
     constexpr long kSize = 3 * 1024 * 1024;
     const QByteArray bytes = QByteArray::fromStdString(kolva::test::NumberedLines(kSize));
