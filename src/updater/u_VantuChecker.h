@@ -1,0 +1,78 @@
+#pragma once
+// VantuTesterT: brings the companion component Vantu up to date from the update web server and
+// runs it. The installed file counts as current when it has exactly the size the server
+// announces for its vantu2011.exe; a differing one is downloaded on a worker thread, installed
+// only when its code signature is valid for the expected publisher (platform/os/
+// code_signature.h), and the previous file kept as "<file>.bak". The component is then started
+// with "/AUTO /INIT" after an update, "/AUTO" otherwise, and the check returns once no
+// component process runs any more.
+
+#include "platform/rtl/Component.h"
+
+#include <functional>
+
+// The state of one check.
+class downloadStatusT {
+public:
+    // Value: 3 nothing attempted, 2 up to date, 1 updated, 0 download failed (nothing is run).
+    explicit downloadStatusT(int AState) : _State(AState) {}
+
+    // Full name of the installed component file that a download replaces.
+    const String& Filename() const { return _Filename; }
+    void setFilename(const String& value) { _Filename = value; }
+    // Address of the file to download.
+    const String& URL() const { return _URL; }
+    void setURL(const String& value) { _URL = value; }
+    int Value() const { return _State; }
+    void setValue(int value) { _State = value; }
+
+private:
+    String _Filename;
+    String _URL;
+    int _State;
+};
+
+// A status text for the user; an empty text clears it.
+using StatusEventT = std::function<void(QObject* Sender, const String& Msg)>;
+
+class VantuTesterT : public TComponent {
+    Q_OBJECT
+public:
+    // The status text while a download runs.
+    static const String DownloadText;
+    // The names of component processes waited for, in the order tested.
+    static const QStringList ProcessNames;
+
+    // Owned by `AOwner`, which releases it; OnStatus unassigned.
+    explicit VantuTesterT(QObject* AOwner = nullptr);
+    ~VantuTesterT() override;
+
+    const StatusEventT& OnStatus() const { return FOnStatus; }
+    void setOnStatus(StatusEventT event) { FOnStatus = std::move(event); }
+
+    // The whole check, download, start and wait; returns once the component has finished. Main
+    // thread only: it handles the application's events while it waits. Network and file
+    // trouble end in the outcome code, which it returns (see downloadStatusT::Value); registry
+    // failures and what OnStatus raises reach the caller. `CheckOnline` changes nothing.
+    int CheckVantuVersion(bool CheckOnline = true);
+
+    // The folder holding the component files and "NoVantuUpdate.txt": TUtility::AppRoot() unless
+    // set (with a trailing PathDelim) for an installation elsewhere.
+    String ProgramFolder() const;
+    void setProgramFolder(const String& folder) { programFolder_ = folder; }
+
+private:
+    void DoStatus(const String& Msg);
+    bool UrlExists(const String& URL);
+    bool IsUpToDate(const String& FileName, const String& URL);
+    void Download(downloadStatusT& Status);
+    void FetchVerified(class THttpClient& client, const String& url, const String& target);
+    void Install(const String& fileName, const String& download);
+    void StartVantu(const String& fileName, const String& params);
+    void WaitForVantu();
+
+    StatusEventT FOnStatus;
+    bool FvantuNew = false;
+    String programFolder_;
+    String base_;
+};

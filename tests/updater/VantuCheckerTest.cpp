@@ -1,0 +1,301 @@
+#include "platform/os/code_signature.h"
+#include "platform/os/registry.h"
+#include "support/TestEnvironment.h"
+#include "support/http/LoopbackHttpServer.h"
+#include "support/updater/ThrowawayCa.h"
+#include "updater/u_VantuChecker.h"
+#include "updater/u_VantuPrep.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+using kolva::test::HttpAnswer;
+using kolva::test::LoopbackHttpServer;
+using kolva::test::ReadFile;
+using kolva::test::ScopedEnv;
+using kolva::test::TestIdentity;
+using kolva::test::WriteFile;
+using kolva::test::WritePem;
+
+const QByteArray kVersion = "/software/vantu/versie.txt";
+const QByteArray kCurrent = "/software/vantu/vantu2011.exe";
+const QByteArray kLegacy = "/software/vantu/vantu2006.exe";
+
+HttpAnswer Serve(const QByteArray& body) {
+    return HttpAnswer::Status(200, "OK", body);
+}
+
+// The component files of the suite: the stand-in program in several versions, signed with
+// kolva-sign as the maker would, and files that must never be installed.
+struct Components {
+    QTemporaryDir dir;
+    TestIdentity root = kolva::test::MakeRoot(QStringLiteral("Kolva Test Root"));
+    TestIdentity publisher = kolva::test::Issue(root, QStringLiteral("tamsolve"));
+    TestIdentity stranger = kolva::test::Issue(root, QStringLiteral("Someone Else"));
+    TestIdentity selfSigned = kolva::test::MakeRoot(QStringLiteral("tamsolve"));
+    QString anchors = WritePem(dir.filePath(QStringLiteral("anchors.pem")), root.certPem);
+    QByteArray program = ReadFile(kolva::test::HelperProgram(QStringLiteral("component-standin")));
+    QByteArray v1 = Sign(Content("versie 1"), publisher);
+    QByteArray v2 = Sign(Content("versie 2, groter"), publisher);
+    QByteArray legacy = Sign(Content("versie 2006, de nieuwste"), publisher);
+
+    QByteArray Content(const char* version) const { return program + "\n" + version + "\n"; }
+
+    // Signs `content` with the kolva-sign program.
+    QByteArray Sign(const QByteArray& content, const TestIdentity& signer) {
+        static int serial = 0;
+        const QString stem = dir.filePath(QString::number(++serial));
+        WriteFile(stem, content);
+        QProcess tool;
+        tool.start(QStringLiteral(KOLVA_SIGN_TOOL),
+                   {QStringLiteral("sign"), QStringLiteral("--key"),
+                    WritePem(stem + QStringLiteral(".key"), signer.keyPem),
+                    QStringLiteral("--cert"),
+                    WritePem(stem + QStringLiteral(".crt"), signer.certPem), stem});
+        EXPECT_TRUE(tool.waitForFinished(60000));
+        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
+        return ReadFile(stem);
+    }
+};
+
+class VantuCheckerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { files_ = new Components; }
+    static void TearDownTestSuite() {
+        delete files_;
+        files_ = nullptr;
+    }
+
+    void SetUp() override {
+        SetSetting(QStringLiteral("UpdateServer"), server_.baseUrl());
+        SetSetting(QStringLiteral("ComponentTrustAnchors"), files_->anchors);
+        server_.setAnswer(HttpAnswer::Status(404, "Not Found"));
+        server_.setAnswerFor(kVersion, Serve("2011\r\n"));
+    }
+
+    static void SetSetting(const QString& name, const QString& value) {
+        TRegistry reg;
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\SOFTWARE\\tamsolve\\kolva"), true));
+        reg.WriteString(name, value);
+    }
+
+    QString File(const QString& name) const { return install_.filePath(name); }
+    std::optional<QByteArray> Content(const QString& name) const {
+        if (!QFile::exists(File(name)))
+            return std::nullopt;
+        return ReadFile(File(name));
+    }
+    void Install(const QString& name, const QByteArray& bytes) const {
+        WriteFile(File(name), bytes);
+        QFile::setPermissions(File(name), QFile::permissions(File(name)) | QFile::ExeOwner);
+    }
+
+    int Check() {
+        VantuTesterT tester;
+        tester.setProgramFolder(install_.path());
+        tester.setOnStatus([this](QObject*, const String& msg) { statuses_.append(msg); });
+        return tester.CheckVantuVersion(true);
+    }
+
+    // The starts the stand-in recorded: "<file>|<arguments>|State=<n>|Params=<text>".
+    QStringList Runs() const {
+        const QString text = QString::fromUtf8(ReadFile(record_));
+        return text.split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    void ExpectRegistryReset() {
+        EXPECT_EQ(VantuSettings()->StartFlag(), stNoFlag);
+        EXPECT_EQ(VantuSettings()->Params(), QString());
+    }
+
+    static inline Components* files_ = nullptr;
+    kolva::test::TempRegistry registry_;
+    QTemporaryDir install_;
+    QTemporaryDir records_;
+    QString record_ = records_.filePath(QStringLiteral("runs.txt"));
+    ScopedEnv recordEnv_{"KOLVA_COMPONENT_RECORD", record_.toLocal8Bit()};
+    LoopbackHttpServer server_;
+    QStringList statuses_;
+};
+
+TEST_F(VantuCheckerTest, AComponentOfTheServersSizeIsStartedWithAuto) {
+    Install(QStringLiteral("vantu2011.exe"), files_->v1);
+    server_.setAnswerFor(kCurrent, Serve(files_->v1));
+
+    EXPECT_EQ(Check(), 2);
+    EXPECT_EQ(statuses_, QStringList{QString()});
+    EXPECT_EQ(Runs(), QStringList{QStringLiteral("vantu2011.exe|/AUTO|State=1|Params=/AUTO")});
+    EXPECT_EQ(server_.requests(), QList<QByteArray>{"HEAD " + kCurrent});
+    ExpectRegistryReset();
+}
+
+TEST_F(VantuCheckerTest, ANewerComponentIsDownloadedVerifiedAndStartedWithInit) {
+    Install(QStringLiteral("vantu2011.exe"), files_->v1);
+    server_.setAnswerFor(kCurrent, Serve(files_->v2));
+
+    EXPECT_EQ(Check(), 1);
+    EXPECT_EQ(statuses_, (QStringList{VantuTesterT::DownloadText, QString()}));
+    EXPECT_EQ(Content(QStringLiteral("vantu2011.exe")), files_->v2);
+    EXPECT_EQ(Content(QStringLiteral("vantu2011.exe.bak")), files_->v1);
+    EXPECT_FALSE(QFile::exists(File(QStringLiteral("vantu2011.tmp"))));
+    EXPECT_EQ(Runs(),
+              QStringList{QStringLiteral("vantu2011.exe|/AUTO /INIT|State=1|Params=/AUTO /INIT")});
+    ExpectRegistryReset();
+}
+
+TEST_F(VantuCheckerTest, ALegacyInstallationGetsTheCurrentComponentBesideIt) {
+    Install(QStringLiteral("vantu2006.exe"), files_->v1);
+    server_.setAnswerFor(kCurrent, Serve(files_->v2));
+    server_.setAnswerFor(kLegacy, Serve(files_->legacy));
+
+    EXPECT_EQ(Check(), 1);
+    EXPECT_EQ(Content(QStringLiteral("vantu2011.exe")), files_->v2);
+    EXPECT_EQ(Content(QStringLiteral("vantu2006.exe")), files_->legacy);
+    EXPECT_EQ(Content(QStringLiteral("vantu2006.exe.bak")), files_->v1);
+    EXPECT_FALSE(QFile::exists(File(QStringLiteral("vantu2006.tmp"))));
+    EXPECT_FALSE(QFile::exists(File(QStringLiteral("vantu2011.tmp"))));
+    EXPECT_EQ(Runs(),
+              QStringList{QStringLiteral("vantu2006.exe|/AUTO /INIT|State=1|Params=/AUTO /INIT")});
+}
+
+// Without an installed file there is nothing to back up: the verified download is put in place.
+TEST_F(VantuCheckerTest, AFirstInstallationPutsTheDownloadInPlace) {
+    server_.setAnswerFor(kCurrent, Serve(files_->v2));
+    server_.setAnswerFor(kLegacy, Serve(files_->legacy));
+
+    EXPECT_EQ(Check(), 1);
+    EXPECT_EQ(Content(QStringLiteral("vantu2011.exe")), files_->v2);
+    EXPECT_EQ(Content(QStringLiteral("vantu2006.exe")), files_->legacy);
+    EXPECT_FALSE(QFile::exists(File(QStringLiteral("vantu2006.exe.bak"))));
+    EXPECT_FALSE(QFile::exists(File(QStringLiteral("vantu2006.tmp"))));
+    EXPECT_EQ(Runs(),
+              QStringList{QStringLiteral("vantu2006.exe|/AUTO /INIT|State=1|Params=/AUTO /INIT")});
+}
+
+TEST_F(VantuCheckerTest, WithoutADownloadTheInstalledComponentIsStartedWithAuto) {
+    const struct {
+        const char* name;
+        bool marker;
+        std::optional<HttpAnswer> version; // none: the server refuses connections
+    } cases[] = {
+        {"NoVantuUpdate.txt", true, Serve("2011")},
+        {"version file missing", false, HttpAnswer::Status(404, "Not Found")},
+        {"server unreachable", false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(record_);
+        statuses_.clear();
+        Install(QStringLiteral("vantu2011.exe"), files_->v1);
+        QFile::remove(File(QStringLiteral("NoVantuUpdate.txt")));
+        if (c.marker)
+            WriteFile(File(QStringLiteral("NoVantuUpdate.txt")), "");
+        server_.setAnswerFor(kCurrent, Serve(files_->v2));
+        if (c.version)
+            server_.setAnswerFor(kVersion, *c.version);
+        else
+            SetSetting(
+                QStringLiteral("UpdateServer"),
+                QStringLiteral("http://127.0.0.1:%1").arg(kolva::test::UnusedLoopbackPort()));
+
+        EXPECT_EQ(Check(), 3);
+        const QStringList expected =
+            c.marker ? QStringList{QString()} : QStringList{VantuTesterT::DownloadText, QString()};
+        EXPECT_EQ(statuses_, expected);
+        EXPECT_EQ(Content(QStringLiteral("vantu2011.exe")), files_->v1);
+        EXPECT_EQ(Runs(), QStringList{QStringLiteral("vantu2011.exe|/AUTO|State=1|Params=/AUTO")});
+    }
+}
+
+// Whatever goes wrong with the download, nothing unverified is kept or run and the installed
+// component stays as it was.
+TEST_F(VantuCheckerTest, ABadDownloadIsDeletedAndNothingIsStarted) {
+    QByteArray tampered = files_->v2;
+    tampered[1000] = char(tampered[1000] ^ 0x01);
+    const struct {
+        const char* name;
+        HttpAnswer answer;
+    } cases[] = {
+        {"404", HttpAnswer::Status(404, "Not Found")},
+        {"stops mid-transfer",
+         [] {
+             HttpAnswer a = Serve(files_->v2);
+             a.mode = HttpAnswer::Mode::CloseEarly;
+             return a;
+         }()},
+        {"unsigned", Serve(files_->Content("versie 2, groter"))},
+        {"self-signed", Serve(files_->Sign(files_->Content("versie 3"), files_->selfSigned))},
+        {"another publisher", Serve(files_->Sign(files_->Content("versie 3"), files_->stranger))},
+        {"changed after signing", Serve(tampered)},
+        {"cut short", Serve(files_->v2.left(files_->v2.size() - 20))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(record_);
+        Install(QStringLiteral("vantu2011.exe"), files_->v1);
+        server_.setAnswerFor(kCurrent, c.answer);
+
+        EXPECT_EQ(Check(), 0);
+        EXPECT_EQ(Content(QStringLiteral("vantu2011.exe")), files_->v1);
+        EXPECT_EQ(QDir(install_.path()).entryList(QDir::Files),
+                  QStringList{QStringLiteral("vantu2011.exe")});
+        EXPECT_EQ(VantuSettings()->StartFlag(), stNoFlag);
+    }
+}
+
+TEST_F(VantuCheckerTest, ALegacyInstallationNeverGetsAnUnverifiedCurrentComponent) {
+    Install(QStringLiteral("vantu2006.exe"), files_->v1);
+    server_.setAnswerFor(kCurrent, Serve(files_->Content("versie 2, groter")));
+    server_.setAnswerFor(kLegacy, Serve(files_->legacy));
+
+    EXPECT_EQ(Check(), 0);
+    EXPECT_EQ(QDir(install_.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("vantu2006.exe")});
+    EXPECT_EQ(Content(QStringLiteral("vantu2006.exe")), files_->v1);
+}
+
+// A component process that runs already: with nothing to start the check returns at once; after
+// a start it waits for that process too.
+TEST_F(VantuCheckerTest, TheCheckWaitsForEveryRunningComponentAfterAStart) {
+    const QString running = File(QStringLiteral("other/Vantu.exe"));
+    const QString hold = records_.filePath(QStringLiteral("hold"));
+    Install(QStringLiteral("other/Vantu.exe"), files_->program);
+    QProcess component;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KOLVA_COMPONENT_HOLD"), hold);
+    const QString started = records_.filePath(QStringLiteral("other.txt"));
+    environment.insert(QStringLiteral("KOLVA_COMPONENT_RECORD"), started);
+    component.setProcessEnvironment(environment);
+    component.start(running, {});
+    ASSERT_TRUE(component.waitForStarted());
+    while (!QFile::exists(started))
+        QThread::msleep(10);
+
+    Install(QStringLiteral("vantu2011.exe"), files_->v1);
+    server_.setAnswerFor(kCurrent, Serve(files_->Content("niet ondertekend")));
+    EXPECT_EQ(Check(), 0);
+    EXPECT_EQ(component.state(), QProcess::Running);
+
+    // Released from inside the check's wait, which handles the application's events.
+    server_.setAnswerFor(kCurrent, Serve(files_->v1));
+    QTimer::singleShot(300, [&] { WriteFile(hold, ""); });
+    EXPECT_EQ(Check(), 2);
+    // Ended by now: gone, or a zombie that QProcess has not reaped yet.
+    const QByteArray stat = ReadFile(QStringLiteral("/proc/%1/stat").arg(component.processId()));
+    EXPECT_TRUE(stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z")
+        << stat.constData();
+    component.waitForFinished(30000);
+    EXPECT_EQ(Runs().size(), 1);
+}
+
+} // namespace
