@@ -26,7 +26,7 @@ public:
     // bsNone: no border and no title bar. Applied to the window before it is first shown.
     TFormBorderStyle BorderStyle() const { return borderStyle_; }
     void setBorderStyle(TFormBorderStyle style);
-    // poScreenCenter centres the window on its screen each time it is first shown.
+    // poScreenCenter centres the window on its screen whenever the program shows it.
     TPosition Position() const { return position_; }
     void setPosition(TPosition position) { position_ = position; }
     // With ScreenSnap a move that ends within SnapBuffer pixels of an edge of the screen's work

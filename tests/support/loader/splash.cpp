@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -15,6 +16,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s picture.png\n", argv[0]);
         return 2;
     }
+    // An empty registry of its own: the picture shows the default product name.
+    QTemporaryDir registry;
+    qputenv("KOLVA_REGISTRY_DIR", registry.path().toLocal8Bit());
     TfrmMain form;
     // The picture shows the window before its sequence runs.
     QCoreApplication::removePostedEvents(&form, gui::MessageEventType(WM_LOADER_START));
