@@ -18,7 +18,6 @@ static void initLoaderResources() {
 namespace {
 
 const String kCoreName = QStringLiteral("KolvaCore.exe");
-constexpr int SW_SHOW = 5;
 // MB_OK, the stop icon, brought to the foreground, kept on top.
 constexpr unsigned kFailureBoxFlags = MB_OK | MB_ICONSTOP | MB_SETFOREGROUND | MB_TOPMOST;
 

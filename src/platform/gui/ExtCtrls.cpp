@@ -28,7 +28,7 @@ void TPanel::paintEvent(QPaintEvent*) {
         return;
     const QColor light = bevelOuter_ == TBevelCut::bvRaised ? clWhite : clGray;
     const QColor dark = bevelOuter_ == TBevelCut::bvRaised ? clGray : clWhite;
-    const QRect r = rect().adjusted(0, 0, -1, -1);
+    const QRect r = rect();
     painter.setPen(light);
     painter.drawLine(r.topLeft(), r.topRight());
     painter.drawLine(r.topLeft(), r.bottomLeft());
