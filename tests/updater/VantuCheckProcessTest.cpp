@@ -47,19 +47,12 @@ protected:
     }
 
     QByteArray Sign(const QByteArray& content, const kolva::test::TestIdentity& signer) {
-        const QString file = keys_.filePath(QString::number(content.size()));
-        WriteFile(file, content);
-        QProcess tool;
-        tool.start(QStringLiteral(KOLVA_SIGN_TOOL),
-                   {QStringLiteral("sign"), QStringLiteral("--key"),
-                    WritePem(keys_.filePath(QStringLiteral("p.key")), signer.keyPem),
-                    QStringLiteral("--cert"),
-                    WritePem(keys_.filePath(QStringLiteral("p.crt")), signer.certPem), file});
-        EXPECT_TRUE(tool.waitForFinished(60000));
-        return ReadFile(file);
+        return kolva::test::SignWithTool(QStringLiteral(KOLVA_SIGN_TOOL), keys_.path(), content,
+                                         signer);
     }
 
     QString Installed() const { return install_.filePath(QStringLiteral("vantu2011.exe")); }
+
     // Renamed into place: the component a finished check started may still be running.
     void InstallOld() const {
         const QString fresh = install_.filePath(QStringLiteral("fresh"));

@@ -50,20 +50,9 @@ struct Components {
 
     QByteArray Content(const char* version) const { return program + "\n" + version + "\n"; }
 
-    // Signs `content` with the kolva-sign program.
     QByteArray Sign(const QByteArray& content, const TestIdentity& signer) {
-        static int serial = 0;
-        const QString stem = dir.filePath(QString::number(++serial));
-        WriteFile(stem, content);
-        QProcess tool;
-        tool.start(QStringLiteral(KOLVA_SIGN_TOOL),
-                   {QStringLiteral("sign"), QStringLiteral("--key"),
-                    WritePem(stem + QStringLiteral(".key"), signer.keyPem),
-                    QStringLiteral("--cert"),
-                    WritePem(stem + QStringLiteral(".crt"), signer.certPem), stem});
-        EXPECT_TRUE(tool.waitForFinished(60000));
-        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
-        return ReadFile(stem);
+        return kolva::test::SignWithTool(QStringLiteral(KOLVA_SIGN_TOOL), dir.path(), content,
+                                         signer);
     }
 };
 

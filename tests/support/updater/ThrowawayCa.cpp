@@ -2,7 +2,9 @@
 
 #include "support/TestEnvironment.h"
 
+#include <QProcess>
 #include <QtEndian>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
 #include <openssl/bio.h>
@@ -171,6 +173,21 @@ TestIdentity Issue(const TestIdentity& issuer, const QString& commonName,
 QString WritePem(const QString& path, const QByteArray& pem) {
     WriteFile(path, pem);
     return path;
+}
+
+QByteArray SignWithTool(const QString& tool, const QString& folder, const QByteArray& content,
+                        const TestIdentity& signer) {
+    static std::atomic<int> serial{0};
+    const QString stem = folder + QStringLiteral("/signed-%1").arg(++serial);
+    WriteFile(stem, content);
+    QProcess process;
+    process.start(tool,
+                  {QStringLiteral("sign"), QStringLiteral("--key"),
+                   WritePem(stem + QStringLiteral(".key"), signer.keyPem), QStringLiteral("--cert"),
+                   WritePem(stem + QStringLiteral(".crt"), signer.certPem), stem});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+    return ReadFile(stem);
 }
 
 QByteArray AuthenticodeSign(const QByteArray& image, const TestIdentity& signer,

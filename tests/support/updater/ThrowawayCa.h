@@ -31,6 +31,11 @@ TestIdentity Issue(const TestIdentity& issuer, const QString& commonName,
 // Writes `pem` to `path`; fails the test on error. Returns `path`.
 QString WritePem(const QString& path, const QByteArray& pem);
 
+// `content` signed in the appended form by the kolva-sign program at `tool`, as the maker signs
+// a component; scratch files go to `folder`. Fails the test when the tool fails.
+QByteArray SignWithTool(const QString& tool, const QString& folder, const QByteArray& content,
+                        const TestIdentity& signer);
+
 // `image` (a PE image without a certificate table) signed the Authenticode way by `signer`,
 // carrying `chain`: the image is padded to eight bytes, its hash put into an
 // SpcIndirectDataContent and a WIN_CERTIFICATE with the PKCS#7 appended and entered in the
