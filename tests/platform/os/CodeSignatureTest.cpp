@@ -7,9 +7,11 @@
 #include "support/updater/ThrowawayCa.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <memory>
@@ -221,6 +223,38 @@ TEST_F(CodeSignatureTest, TheSignerRefusesWhatItCannotSignInThisForm) {
     TestIdentity mismatched = pki_->publisher;
     mismatched.keyPem = pki_->stranger.keyPem;
     EXPECT_THROW(SignAppended(content_, mismatched), Exception);
+}
+
+TEST_F(CodeSignatureTest, TheToolSignsAndChecksFiles) {
+    const QString file = pki_->dir.filePath(QStringLiteral("tool-component"));
+    kolva::test::WriteFile(file, content_);
+    const QString key =
+        WritePem(pki_->dir.filePath(QStringLiteral("tool.key")), pki_->publisher.keyPem);
+    const QString cert =
+        WritePem(pki_->dir.filePath(QStringLiteral("tool.crt")), pki_->publisher.certPem);
+    const auto run = [](const QStringList& args) {
+        QString out;
+        QString err;
+        QTextStream outStream(&out);
+        QTextStream errStream(&err);
+        return RunSignCommand(args, outStream, errStream);
+    };
+    const kolva::test::TempRegistry registry; // the shipped publisher, "tamsolve"
+    const QString anchors = QStringLiteral("--anchors");
+    const QString chain =
+        WritePem(pki_->dir.filePath(QStringLiteral("tool-chain.pem")), pki_->intermediate.certPem);
+    EXPECT_EQ(run({QStringLiteral("sign"), QStringLiteral("--key"), key, QStringLiteral("--cert"),
+                   cert, QStringLiteral("--chain"), chain, file}),
+              0);
+    EXPECT_EQ(run({QStringLiteral("verify"), anchors, pki_->anchors, file}), 0);
+    EXPECT_EQ(run({QStringLiteral("verify"), anchors, pki_->anchors, QStringLiteral("--publisher"),
+                   QStringLiteral("Someone Else"), file}),
+              1);
+    EXPECT_EQ(run({QStringLiteral("sign"), QStringLiteral("--key"), key, QStringLiteral("--cert"),
+                   cert, file}),
+              2);
+    EXPECT_EQ(run({QStringLiteral("verify"), QStringLiteral("--key"), key, file}), 2);
+    EXPECT_EQ(run({QStringLiteral("unknown"), file}), 2);
 }
 
 // Authenticode.
