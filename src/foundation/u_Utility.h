@@ -2,7 +2,9 @@
 // TUtility: the foundation library's class-level helpers, one topic per base.
 
 #include "foundation/UtilityDebug.h"
+#include "foundation/UtilityCredentials.h"
 #include "foundation/UtilityDiagnostics.h"
+#include "foundation/UtilityFiles.h"
 #include "foundation/UtilityFormat.h"
 #include "foundation/UtilityHtml.h"
 #include "foundation/UtilityPaths.h"
@@ -11,6 +13,7 @@
 #include "foundation/UtilityStart.h"
 #include "foundation/UtilitySystem.h"
 #include "foundation/UtilityText.h"
+#include "foundation/UtilityUi.h"
 #include "foundation/WinDetect.h"
 
 struct TUtility : TUtilityPaths,
@@ -22,6 +25,9 @@ struct TUtility : TUtilityPaths,
                   TUtilityPersonal,
                   TUtilityFormat,
                   TUtilityText,
-                  TUtilityProcess {
+                  TUtilityProcess,
+                  TUtilityFiles,
+                  TUtilityCredentials,
+                  TUtilityUi {
     TUtility() = delete;
 };

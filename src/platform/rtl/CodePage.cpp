@@ -105,11 +105,23 @@ String FromCodePage(const QByteArray& bytes, CodePage page) {
     }
     String text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
-    for (const char b : bytes) {
-        const auto byte = static_cast<unsigned char>(b);
-        *out++ = QChar(byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : char16_t(byte));
-    }
+    for (const char b : bytes)
+        *out++ = AnsiChar(static_cast<unsigned char>(b));
     return text;
+}
+
+QChar AnsiChar(unsigned char byte) {
+    return QChar(byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : char16_t(byte));
+}
+
+int AnsiByte(QChar c) {
+    const char16_t code = c.unicode();
+    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF))
+        return code;
+    for (int i = 0; i < 32; ++i)
+        if (kCp1252High[i] == code)
+            return 0x80 + i;
+    return -1;
 }
 
 } // namespace rtl

@@ -19,4 +19,10 @@ inline String FromAnsi(const QByteArray& bytes) { return FromCodePage(bytes, Cod
 inline QByteArray ToOem(const String& text) { return ToCodePage(text, CodePage::Oem); }
 inline String FromOem(const QByteArray& bytes) { return FromCodePage(bytes, CodePage::Oem); }
 
+// One character of the ANSI code page, exactly: the byte of `c`, or -1 when the code page has no
+// such character (no look-alike is taken). Texts that must arrive unchanged, such as passwords,
+// are converted with these and refused when a character has no byte.
+int AnsiByte(QChar c);
+QChar AnsiChar(unsigned char byte);
+
 } // namespace rtl

@@ -51,3 +51,6 @@ namespace rtl {
 
 KOLVA_DECLARE_EXCEPTION(EFOpenError, EInOutError)
 KOLVA_DECLARE_EXCEPTION(EFCreateError, EInOutError)
+// A stream that could not be read or written in full: "Stream read error", "Stream write error".
+KOLVA_DECLARE_EXCEPTION(EReadError, EInOutError)
+KOLVA_DECLARE_EXCEPTION(EWriteError, EInOutError)

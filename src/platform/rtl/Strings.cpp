@@ -6,9 +6,9 @@
 
 #include <QFile>
 
-namespace {
+namespace rtl {
 
-String decodeText(const QByteArray& bytes) {
+String DecodeText(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return String::fromUtf8(bytes.mid(3));
     const auto utf16 = [&](bool littleEndian) {
@@ -27,7 +27,7 @@ String decodeText(const QByteArray& bytes) {
     return rtl::FromAnsi(bytes);
 }
 
-} // namespace
+} // namespace rtl
 
 TStrings::~TStrings() = default;
 
@@ -114,7 +114,7 @@ void TStrings::LoadFromFile(const String& fileName) {
     if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
                               .arg(rtl::ExpandFileName(fileName), file.errorString()));
-    setText(decodeText(file.readAll()));
+    setText(rtl::DecodeText(file.readAll()));
 }
 
 void TStrings::SaveToFile(const String& fileName) const {

@@ -45,3 +45,9 @@ public:
     // Takes the lines of another TStrings; other sources raise as TPersistent::Assign.
     void Assign(const TPersistent* source) override;
 };
+
+namespace rtl {
+// The text of a text file's bytes as LoadFromFile reads them: a byte-order mark selects UTF-8 or
+// UTF-16 (either byte order) and is dropped; without one the bytes are ANSI (1252).
+String DecodeText(const QByteArray& bytes);
+} // namespace rtl

@@ -1,0 +1,140 @@
+// Single-file operations with the Windows rules, the desktop's trash, and the security library
+// loader, on real files in a temporary folder.
+
+#include "platform/os/file_ops.h"
+#include "platform/os/library.h"
+#include "platform/os/system_error.h"
+#include "platform/os/trash.h"
+#include "support/TestEnvironment.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using kolva::test::ReadFile;
+using kolva::test::WriteFile;
+
+constexpr auto kReadOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+
+class FileOps : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QTemporaryDir dir_;
+};
+
+TEST_F(FileOps, ReadOnlyFilesRefuseDeletionForEveryone) {
+    WriteFile(path("plain"), "x");
+    WriteFile(path("locked"), "x");
+    QFile::setPermissions(path("locked"), kReadOnly);
+    QDir().mkdir(path("folder"));
+
+    EXPECT_EQ(os::RemoveFile(path("plain")), os::WinError::Success);
+    EXPECT_FALSE(QFile::exists(path("plain")));
+    EXPECT_TRUE(os::IsReadOnly(path("locked")));
+    EXPECT_EQ(os::RemoveFile(path("locked")), os::WinError::AccessDenied);
+    EXPECT_EQ(os::RemoveFile(path("folder")), os::WinError::AccessDenied);
+    EXPECT_EQ(os::RemoveFile(path("missing")), os::WinError::FileNotFound);
+
+    ASSERT_TRUE(os::ClearReadOnly(path("locked")));
+    EXPECT_FALSE(os::IsReadOnly(path("locked")));
+    EXPECT_EQ(os::RemoveFile(path("locked")), os::WinError::Success);
+    EXPECT_FALSE(os::ClearReadOnly(path("missing")));
+}
+
+TEST_F(FileOps, RenamingNeverReplacesATarget) {
+    WriteFile(path("a"), "first");
+    WriteFile(path("b"), "second");
+    EXPECT_EQ(os::RenameFile(path("a"), path("b")), os::WinError::AlreadyExists);
+    EXPECT_EQ(ReadFile(path("b")), "second");
+    EXPECT_EQ(os::RenameFile(path("a"), path("c")), os::WinError::Success);
+    EXPECT_EQ(ReadFile(path("c")), "first");
+    EXPECT_EQ(os::RenameFile(path("a"), path("d")), os::WinError::FileNotFound);
+}
+
+TEST_F(FileOps, TimesReadAndSet) {
+    WriteFile(path("f"), "x");
+    const os::FileTime when{1588748889, 123456789}; // 2020-05-06 07:08:09.123456789 UTC
+    ASSERT_TRUE(os::SetLastWriteTime(path("f"), when));
+    os::FileTimes times;
+    ASSERT_TRUE(os::ReadFileTimes(path("f"), times));
+    EXPECT_EQ(times.modified.seconds, when.seconds);
+    EXPECT_EQ(times.modified.nanoseconds, when.nanoseconds);
+    // A birth time where the file system keeps one (just now), else the last-write time.
+    EXPECT_TRUE(times.created.seconds == when.seconds ||
+                qAbs(times.created.seconds - QDateTime::currentSecsSinceEpoch()) < 3600);
+
+    os::FileTime entry;
+    ASSERT_TRUE(os::EntryLastWriteTime(path("f"), entry));
+    EXPECT_EQ(entry.seconds, when.seconds);
+
+    QFile::setPermissions(path("f"), kReadOnly);
+    EXPECT_FALSE(os::SetLastWriteTime(path("f"), os::FileTime{0, 0})) << "read-only";
+    EXPECT_FALSE(os::ReadFileTimes(path("missing"), times));
+    EXPECT_FALSE(os::ReadFileTimes(dir_.path(), times)) << "a folder";
+}
+
+// The home trash inside the temporary folder, so that it shares its file system.
+class Trash : public FileOps {
+protected:
+    QString trash(const QString& sub) const { return path("data/Trash/") + sub; }
+    kolva::test::ScopedEnv dataHome_{"XDG_DATA_HOME", QFile::encodeName(path("data"))};
+};
+
+TEST_F(Trash, FilesGoWithTheirInfoAndNamesStayUnique) {
+    QDir().mkpath(path("docs"));
+    WriteFile(path("docs/brief 1%.txt"), "one");
+    ASSERT_TRUE(os::MoveToTrash(path("docs/brief 1%.txt")));
+    EXPECT_FALSE(QFile::exists(path("docs/brief 1%.txt")));
+    EXPECT_EQ(ReadFile(trash("files/brief 1%.txt")), "one");
+    const QByteArray info = ReadFile(trash("info/brief 1%.txt.trashinfo"));
+    EXPECT_TRUE(info.startsWith(
+        "[Trash Info]\nPath=" +
+        QFile::encodeName(path("docs/brief 1%.txt")).toPercentEncoding("/") + "\nDeletionDate="))
+        << info.constData();
+    const QDateTime deleted = QDateTime::fromString(
+        QString::fromLatin1(info.mid(info.indexOf("DeletionDate=") + 13, 19)), Qt::ISODate);
+    EXPECT_LT(qAbs(deleted.secsTo(QDateTime::currentDateTime())), 3600);
+    EXPECT_TRUE(info.contains("%20") && info.contains("%25"));
+    EXPECT_EQ(int(QFileInfo(trash("files")).permissions()) & 0x0077, 0) << "private to the user";
+
+    WriteFile(path("docs/brief 1%.txt"), "two");
+    ASSERT_TRUE(os::MoveToTrash(path("docs/brief 1%.txt")));
+    EXPECT_EQ(ReadFile(trash("files/brief 1%.txt.2")), "two");
+    EXPECT_TRUE(QFile::exists(trash("info/brief 1%.txt.2.trashinfo")));
+}
+
+TEST_F(Trash, FoldersGoWholeAndMissingEntriesFail) {
+    WriteFile(path("map/sub/a.txt"), "a");
+    ASSERT_TRUE(os::MoveToTrash(path("map/")));
+    EXPECT_FALSE(QFileInfo::exists(path("map")));
+    EXPECT_EQ(ReadFile(trash("files/map/sub/a.txt")), "a");
+    EXPECT_TRUE(QFile::exists(trash("info/map.trashinfo")));
+
+    EXPECT_FALSE(os::MoveToTrash(path("missing")));
+    EXPECT_FALSE(os::MoveToTrash(QString()));
+    EXPECT_FALSE(os::MoveToTrash(path("data"))) << "the trash's own folder";
+    EXPECT_TRUE(QDir(trash("info")).entryList(QDir::Files).size() == 1);
+}
+
+TEST(Library, BuiltInSecurityLibrariesAndSharedObjects) {
+    for (const char* name : {"Secur32.dll", "security.dll", "C:\\WINDOWS\\system32\\SECUR32.DLL"}) {
+        const auto library = os::Library::Load(QString::fromLatin1(name).replace(u'\\', u'/'));
+        ASSERT_TRUE(library) << name;
+        EXPECT_TRUE(library->Export("InitSecurityInterfaceA")) << name;
+        EXPECT_FALSE(library->Export("InitSecurityInterfaceW")) << name;
+        EXPECT_EQ(os::LastLibraryError(), os::WinError::ProcNotFound);
+    }
+    EXPECT_FALSE(os::Library::Load(QStringLiteral("missing-library.so")));
+    EXPECT_EQ(os::LastLibraryError(), os::WinError::ModNotFound);
+    const auto nosec = os::Library::Load(kolva::test::HelperProgram(QStringLiteral("nosec.so")));
+    ASSERT_TRUE(nosec);
+    EXPECT_TRUE(nosec->Export("KolvaNoSecurity"));
+    EXPECT_FALSE(nosec->Export("InitSecurityInterfaceA"));
+}
+
+} // namespace

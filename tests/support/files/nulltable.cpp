@@ -1,0 +1,5 @@
+// A security library whose InitSecurityInterfaceA has no function table to give.
+
+extern "C" void* InitSecurityInterfaceA() {
+    return nullptr;
+}
