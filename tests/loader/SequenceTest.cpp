@@ -1,6 +1,5 @@
-// The start-up sequence, run by the real program in a throw-away installation:
-// switches and marker files, the core start, the product name and the log lines
-// in their order.
+// The start-up sequence, run by the real program in a throw-away installation: switches and
+// marker files, the core start, the product name and the log lines in their order.
 
 #include "loader/LoaderInstall.h"
 #include "support/TestEnvironment.h"
@@ -21,294 +20,276 @@ enum class Core { Plain, Versioned, Missing, Unrunnable };
 enum class Cwd { App, Elsewhere };
 
 struct SequenceCase {
-  const char *name = "";
-  Program program = Program::Loader;
-  QStringList arguments;
-  Cwd cwd = Cwd::App;
-  QStringList filesInCwd; // empty marker files in the current folder
-  QStringList filesInApp; // and in the application folder
-  std::optional<QByteArray> logo;
-  Core core = Core::Plain;
-  std::map<QString, QString> environment;
-  QStringList log;   // the messages of Kolva.log, in order
-  QString box;       // the message box's text, or none
-  QStringList seams; // the seams that ran (probe only)
+    const char* name = "";
+    Program program = Program::Loader;
+    QStringList arguments;
+    Cwd cwd = Cwd::App;
+    QStringList filesInCwd; // empty marker files in the current folder
+    QStringList filesInApp; // and in the application folder
+    std::optional<QByteArray> logo;
+    Core core = Core::Plain;
+    std::map<QString, QString> environment;
+    QStringList log;   // the messages of Kolva.log, in order
+    QString box;       // the message box's text, or none
+    QStringList seams; // the seams that ran (probe only)
 };
 
-void PrintTo(const SequenceCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const SequenceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const QString kSkipped = QStringLiteral("Update wordt overgeslagen");
 const QString kStarting = QStringLiteral("Kolva v wordt gestart");
 const QString kStarted = QStringLiteral("Resultcode 42 from \"KolvaCore.exe\"");
 const QString kClosed = QStringLiteral("Loader is afgesloten");
-const QString kNoCore =
-    QStringLiteral("Melding: Kan KolvaCore.exe niet vinden! (Exception)");
-const QString kNoTest = QStringLiteral("Melding: De verbindingstest is in deze "
-                                       "versie nog niet aanwezig (Exception)");
+const QString kNoCore = QStringLiteral("Melding: Kan KolvaCore.exe niet vinden! (Exception)");
+const QString kNoTest =
+    QStringLiteral("Melding: De verbindingstest is in deze versie nog niet aanwezig (Exception)");
 const QString kNoCheck =
-    QStringLiteral("Melding: De componentcontrole is in deze versie nog niet "
-                   "aanwezig (Exception)");
+    QStringLiteral("Melding: De componentcontrole is in deze versie nog niet aanwezig (Exception)");
 const QStringList kStartsCore = {kSkipped, kStarting, kStarted, kClosed};
 const QStringList kBothSwitches = {QStringLiteral("/noconnectiontest"),
                                    QStringLiteral("/noupdate")};
 const QString kConnection = QStringLiteral("KOLVA_PROBE_CONNECTION");
 const QString kComponent = QStringLiteral("KOLVA_PROBE_COMPONENT");
 
-QString offline(const char *reason) {
-  return QStringLiteral(
-             "Er is momenteel geen internet verbinding beschikbaar, reden: [") +
-         QString::fromUtf8(reason) + u']';
+QString offline(const char* reason) {
+    return QStringLiteral("Er is momenteel geen internet verbinding beschikbaar, reden: [") +
+           QString::fromUtf8(reason) + u']';
 }
 
-QString starting(const char *name) {
-  return QString::fromUtf8(name) + QStringLiteral(" v wordt gestart");
+QString starting(const char* name) {
+    return QString::fromUtf8(name) + QStringLiteral(" v wordt gestart");
 }
 
 std::vector<SequenceCase> cases() {
-  std::vector<SequenceCase> all;
-  auto add = [&](const char *name,
-                 const std::function<void(SequenceCase &)> &fill) {
-    SequenceCase c;
-    c.name = name;
-    fill(c);
-    all.push_back(std::move(c));
-  };
-  // Switches and marker files.
-  add("BothSwitches", [](SequenceCase &c) {
-    c.arguments = kBothSwitches;
-    c.log = kStartsCore;
-  });
-  add("SwitchesInAnyCase", [](SequenceCase &c) {
-    c.arguments = {QStringLiteral("/NoConnectionTest"),
-                   QStringLiteral("/NOUPDATE")};
-    c.log = kStartsCore;
-  });
-  add("MarkerFilesInTheirFolders", [](SequenceCase &c) {
-    c.cwd = Cwd::Elsewhere;
-    c.filesInCwd = {QStringLiteral("noconnectiontest.ini")};
-    c.filesInApp = {QStringLiteral("NoUpdate.txt")};
-    c.log = kStartsCore;
-  });
-  add("IniInTheApplicationFolderIsNotLookedAt", [](SequenceCase &c) {
-    c.arguments = {QStringLiteral("/noupdate")};
-    c.cwd = Cwd::Elsewhere;
-    c.filesInApp = {QStringLiteral("noconnectiontest.ini")};
-    c.log = {kNoTest};
-    c.box = kNoTest;
-  });
-  add("NoSwitchReachesTheConnectionTest", [](SequenceCase &c) {
-    c.log = {kNoTest};
-    c.box = kNoTest;
-  });
-  add("TestOffReachesTheComponentCheck", [](SequenceCase &c) {
-    c.arguments = {QStringLiteral("/noconnectiontest")};
-    c.log = {kNoCheck};
-    c.box = kNoCheck;
-  });
-  add("NoUpdateTxtInTheCurrentFolderIsNotLookedAt", [](SequenceCase &c) {
-    c.arguments = {QStringLiteral("/noconnectiontest")};
-    c.cwd = Cwd::Elsewhere;
-    c.filesInCwd = {QStringLiteral("NoUpdate.txt")};
-    c.log = {kNoCheck};
-    c.box = kNoCheck;
-  });
-  // The core.
-  add("MissingCore", [](SequenceCase &c) {
-    c.arguments = kBothSwitches;
-    c.core = Core::Missing;
-    c.log = {kSkipped, kNoCore};
-    c.box = kNoCore;
-  });
-  add("CoreTheShellRefuses", [](SequenceCase &c) {
-    c.arguments = kBothSwitches;
-    c.core = Core::Unrunnable;
-    c.log = {kSkipped, kStarting,
-             QStringLiteral("Resultcode 11 from \"KolvaCore.exe\""), kClosed};
-  });
-  add("CoreWithVersion", [](SequenceCase &c) {
-    c.arguments = kBothSwitches;
-    c.core = Core::Versioned;
-    c.log = {kSkipped, QStringLiteral("Kolva v2.3.4.5 wordt gestart"), kStarted,
-             kClosed};
-  });
-  // The product name.
-  add("LogoWithBlanks", [](SequenceCase &c) {
-    c.arguments = kBothSwitches;
-    c.logo = QByteArray(" Testnaam \t\r\nTweede regel\r\n");
-    c.log = {kSkipped, starting("Testnaam"), kStarted, kClosed};
-  });
-  add("LogoUtf8WithBom", [](SequenceCase &c) {
-    c.arguments = kBothSwitches;
-    c.logo = QByteArray("\xEF\xBB\xBF"
-                        "Caf\xC3\xA9 Zuid\r\n");
-    c.log = {kSkipped, starting("Café Zuid"), kStarted, kClosed};
-  });
-  add("LogoUtf16WithBom", [](SequenceCase &c) {
-    c.arguments = kBothSwitches;
-    c.logo = QByteArray("\xFF\xFEK\0o\0r\0t\0\r\0\n\0", 14);
-    c.log = {kSkipped, starting("Kort"), kStarted, kClosed};
-  });
-  add("LogoAnsi", [](SequenceCase &c) {
-    c.arguments = kBothSwitches;
-    c.logo = QByteArray("Caf\xE9\r\n");
-    c.log = {kSkipped, starting("Café"), kStarted, kClosed};
-  });
-  add("EmptyLogo", [](SequenceCase &c) {
-    c.arguments = kBothSwitches;
-    c.logo = QByteArray();
-    c.log = kStartsCore;
-  });
-  // The connectivity answers and the component check, through the seams.
-  add("ServerUnavailable", [](SequenceCase &c) {
-    c.program = Program::Probe;
-    c.environment = {{kConnection, QStringLiteral("trNietBeschikbaar")}};
-    c.log = {offline("Webserver niet beschikbaar"), kStarting, kStarted,
-             kClosed};
-    c.seams = {QStringLiteral("connection test")};
-  });
-  add("TestTimedOut", [](SequenceCase &c) {
-    c.program = Program::Probe;
-    c.environment = {{kConnection, QStringLiteral("trTimeout")}};
-    c.log = {offline("Timeout!"), kStarting, kStarted, kClosed};
-    c.seams = {QStringLiteral("connection test")};
-  });
-  add("OnlineRunsTheComponentCheck", [](SequenceCase &c) {
-    c.program = Program::Probe;
-    c.environment = {{kConnection, QStringLiteral("trBeschikbaar")},
-                     {kComponent, QStringLiteral("run")}};
-    c.log = {kStarting, kStarted, kClosed};
-    c.seams = {QStringLiteral("connection test"),
-               QStringLiteral("component check")};
-  });
-  add("OnlineWithNoUpdateTxt", [](SequenceCase &c) {
-    c.program = Program::Probe;
-    c.filesInApp = {QStringLiteral("NoUpdate.txt")};
-    c.environment = {{kConnection, QStringLiteral("trBeschikbaar")},
-                     {kComponent, QStringLiteral("run")}};
-    c.log = kStartsCore;
-    c.seams = {QStringLiteral("connection test")};
-  });
-  add("TestOffStillChecksTheComponent", [](SequenceCase &c) {
-    c.program = Program::Probe;
-    c.arguments = {QStringLiteral("/NOCONNECTIONTEST")};
-    c.environment = {{kConnection, QStringLiteral("trNietBeschikbaar")},
-                     {kComponent, QStringLiteral("run")}};
-    c.log = {kStarting, kStarted, kClosed};
-    c.seams = {QStringLiteral("component check")};
-  });
-  add("CloseDuringTheTestWaitsForTheSequence", [](SequenceCase &c) {
-    c.program = Program::Probe;
-    c.arguments = {QStringLiteral("/noupdate")};
-    c.environment = {
-        {kConnection, QStringLiteral("trBeschikbaar")},
-        {QStringLiteral("KOLVA_PROBE_CLOSE"), QStringLiteral("1")}};
-    c.log = kStartsCore;
-    c.seams = {QStringLiteral("connection test"),
-               QStringLiteral("shown after close")};
-  });
-  add("TestFails", [](SequenceCase &c) {
-    c.program = Program::Probe;
-    c.environment = {{kConnection, QStringLiteral("raise")}};
-    c.log = {QStringLiteral("Melding: Netwerk weigert (EOSError)")};
-    c.box = QStringLiteral("Melding: Netwerk weigert (EOSError)");
-    c.seams = {QStringLiteral("connection test")};
-  });
-  add("ComponentCheckFails", [](SequenceCase &c) {
-    c.program = Program::Probe;
-    c.environment = {{kConnection, QStringLiteral("trBeschikbaar")},
-                     {kComponent, QStringLiteral("raise")}};
-    c.log = {QStringLiteral("Melding: Component weigert (Exception)")};
-    c.box = QStringLiteral("Melding: Component weigert (Exception)");
-    c.seams = {QStringLiteral("connection test"),
-               QStringLiteral("component check")};
-  });
-  return all;
+    std::vector<SequenceCase> all;
+    auto add = [&](const char* name, const std::function<void(SequenceCase&)>& fill) {
+        SequenceCase c;
+        c.name = name;
+        fill(c);
+        all.push_back(std::move(c));
+    };
+    // Switches and marker files.
+    add("BothSwitches", [](SequenceCase& c) {
+        c.arguments = kBothSwitches;
+        c.log = kStartsCore;
+    });
+    add("SwitchesInAnyCase", [](SequenceCase& c) {
+        c.arguments = {QStringLiteral("/NoConnectionTest"), QStringLiteral("/NOUPDATE")};
+        c.log = kStartsCore;
+    });
+    add("MarkerFilesInTheirFolders", [](SequenceCase& c) {
+        c.cwd = Cwd::Elsewhere;
+        c.filesInCwd = {QStringLiteral("noconnectiontest.ini")};
+        c.filesInApp = {QStringLiteral("NoUpdate.txt")};
+        c.log = kStartsCore;
+    });
+    add("IniInTheApplicationFolderIsNotLookedAt", [](SequenceCase& c) {
+        c.arguments = {QStringLiteral("/noupdate")};
+        c.cwd = Cwd::Elsewhere;
+        c.filesInApp = {QStringLiteral("noconnectiontest.ini")};
+        c.log = {kNoTest};
+        c.box = kNoTest;
+    });
+    add("NoSwitchReachesTheConnectionTest", [](SequenceCase& c) {
+        c.log = {kNoTest};
+        c.box = kNoTest;
+    });
+    add("TestOffReachesTheComponentCheck", [](SequenceCase& c) {
+        c.arguments = {QStringLiteral("/noconnectiontest")};
+        c.log = {kNoCheck};
+        c.box = kNoCheck;
+    });
+    add("NoUpdateTxtInTheCurrentFolderIsNotLookedAt", [](SequenceCase& c) {
+        c.arguments = {QStringLiteral("/noconnectiontest")};
+        c.cwd = Cwd::Elsewhere;
+        c.filesInCwd = {QStringLiteral("NoUpdate.txt")};
+        c.log = {kNoCheck};
+        c.box = kNoCheck;
+    });
+    // The core.
+    add("MissingCore", [](SequenceCase& c) {
+        c.arguments = kBothSwitches;
+        c.core = Core::Missing;
+        c.log = {kSkipped, kNoCore};
+        c.box = kNoCore;
+    });
+    add("CoreTheShellRefuses", [](SequenceCase& c) {
+        c.arguments = kBothSwitches;
+        c.core = Core::Unrunnable;
+        c.log = {kSkipped, kStarting, QStringLiteral("Resultcode 11 from \"KolvaCore.exe\""),
+                 kClosed};
+    });
+    add("CoreWithVersion", [](SequenceCase& c) {
+        c.arguments = kBothSwitches;
+        c.core = Core::Versioned;
+        c.log = {kSkipped, QStringLiteral("Kolva v2.3.4.5 wordt gestart"), kStarted, kClosed};
+    });
+    // The product name.
+    add("LogoWithBlanks", [](SequenceCase& c) {
+        c.arguments = kBothSwitches;
+        c.logo = QByteArray(" Testnaam \t\r\nTweede regel\r\n");
+        c.log = {kSkipped, starting("Testnaam"), kStarted, kClosed};
+    });
+    add("LogoUtf8WithBom", [](SequenceCase& c) {
+        c.arguments = kBothSwitches;
+        c.logo = QByteArray("\xEF\xBB\xBF"
+                            "Caf\xC3\xA9 Zuid\r\n");
+        c.log = {kSkipped, starting("Café Zuid"), kStarted, kClosed};
+    });
+    add("LogoUtf16WithBom", [](SequenceCase& c) {
+        c.arguments = kBothSwitches;
+        c.logo = QByteArray("\xFF\xFEK\0o\0r\0t\0\r\0\n\0", 14);
+        c.log = {kSkipped, starting("Kort"), kStarted, kClosed};
+    });
+    add("LogoAnsi", [](SequenceCase& c) {
+        c.arguments = kBothSwitches;
+        c.logo = QByteArray("Caf\xE9\r\n");
+        c.log = {kSkipped, starting("Café"), kStarted, kClosed};
+    });
+    add("EmptyLogo", [](SequenceCase& c) {
+        c.arguments = kBothSwitches;
+        c.logo = QByteArray();
+        c.log = kStartsCore;
+    });
+    // The connectivity answers and the component check, through the seams.
+    add("ServerUnavailable", [](SequenceCase& c) {
+        c.program = Program::Probe;
+        c.environment = {{kConnection, QStringLiteral("trNietBeschikbaar")}};
+        c.log = {offline("Webserver niet beschikbaar"), kStarting, kStarted, kClosed};
+        c.seams = {QStringLiteral("connection test")};
+    });
+    add("TestTimedOut", [](SequenceCase& c) {
+        c.program = Program::Probe;
+        c.environment = {{kConnection, QStringLiteral("trTimeout")}};
+        c.log = {offline("Timeout!"), kStarting, kStarted, kClosed};
+        c.seams = {QStringLiteral("connection test")};
+    });
+    add("OnlineRunsTheComponentCheck", [](SequenceCase& c) {
+        c.program = Program::Probe;
+        c.environment = {{kConnection, QStringLiteral("trBeschikbaar")},
+                         {kComponent, QStringLiteral("run")}};
+        c.log = {kStarting, kStarted, kClosed};
+        c.seams = {QStringLiteral("connection test"), QStringLiteral("component check")};
+    });
+    add("OnlineWithNoUpdateTxt", [](SequenceCase& c) {
+        c.program = Program::Probe;
+        c.filesInApp = {QStringLiteral("NoUpdate.txt")};
+        c.environment = {{kConnection, QStringLiteral("trBeschikbaar")},
+                         {kComponent, QStringLiteral("run")}};
+        c.log = kStartsCore;
+        c.seams = {QStringLiteral("connection test")};
+    });
+    add("TestOffStillChecksTheComponent", [](SequenceCase& c) {
+        c.program = Program::Probe;
+        c.arguments = {QStringLiteral("/NOCONNECTIONTEST")};
+        c.environment = {{kConnection, QStringLiteral("trNietBeschikbaar")},
+                         {kComponent, QStringLiteral("run")}};
+        c.log = {kStarting, kStarted, kClosed};
+        c.seams = {QStringLiteral("component check")};
+    });
+    add("CloseDuringTheTestWaitsForTheSequence", [](SequenceCase& c) {
+        c.program = Program::Probe;
+        c.arguments = {QStringLiteral("/noupdate")};
+        c.environment = {{kConnection, QStringLiteral("trBeschikbaar")},
+                         {QStringLiteral("KOLVA_PROBE_CLOSE"), QStringLiteral("1")}};
+        c.log = kStartsCore;
+        c.seams = {QStringLiteral("connection test"), QStringLiteral("shown after close")};
+    });
+    add("TestFails", [](SequenceCase& c) {
+        c.program = Program::Probe;
+        c.environment = {{kConnection, QStringLiteral("raise")}};
+        c.log = {QStringLiteral("Melding: Netwerk weigert (EOSError)")};
+        c.box = QStringLiteral("Melding: Netwerk weigert (EOSError)");
+        c.seams = {QStringLiteral("connection test")};
+    });
+    add("ComponentCheckFails", [](SequenceCase& c) {
+        c.program = Program::Probe;
+        c.environment = {{kConnection, QStringLiteral("trBeschikbaar")},
+                         {kComponent, QStringLiteral("raise")}};
+        c.log = {QStringLiteral("Melding: Component weigert (Exception)")};
+        c.box = QStringLiteral("Melding: Component weigert (Exception)");
+        c.seams = {QStringLiteral("connection test"), QStringLiteral("component check")};
+    });
+    return all;
 }
 
 class Sequence : public ::testing::TestWithParam<SequenceCase> {};
 
 TEST_P(Sequence, LogsItsStepsAndStartsTheCoreAsItShould) {
-  const SequenceCase &c = GetParam();
-  LoaderInstall install;
-  install.installLoader(c.program == Program::Loader
-                            ? QStringLiteral(KOLVA_LOADER_EXE)
-                            : HelperProgram(QStringLiteral("loader-probe")));
-  switch (c.core) {
-  case Core::Plain:
-    install.installCore(HelperProgram(QStringLiteral("KolvaCore.exe")));
-    break;
-  case Core::Versioned:
-    install.installCore(
-        HelperProgram(QStringLiteral("KolvaCore-versioned.exe")));
-    break;
-  case Core::Missing:
-    break;
-  case Core::Unrunnable:
-    WriteFile(install.app() + QStringLiteral("KolvaCore.exe"),
-              "MZ, maar geen programma");
-    QFile::setPermissions(install.app() + QStringLiteral("KolvaCore.exe"),
-                          QFile::ReadOwner | QFile::WriteOwner |
-                              QFile::ExeOwner);
-    break;
-  }
-  if (c.logo)
-    install.writeLogo(*c.logo);
-  const QString cwd = c.cwd == Cwd::App ? install.app() : install.elsewhere();
-  for (const QString &name : c.filesInCwd)
-    WriteFile(cwd + name, {});
-  for (const QString &name : c.filesInApp)
-    WriteFile(install.app() + name, {});
-  QProcessEnvironment environment;
-  const QString record = install.root() + QStringLiteral("seams.txt");
-  environment.insert(QStringLiteral("KOLVA_PROBE_RECORD"), record);
-  for (const auto &[name, value] : c.environment)
-    environment.insert(name, value);
+    const SequenceCase& c = GetParam();
+    LoaderInstall install;
+    install.installLoader(c.program == Program::Loader
+                              ? QStringLiteral(KOLVA_LOADER_EXE)
+                              : HelperProgram(QStringLiteral("loader-probe")));
+    switch (c.core) {
+    case Core::Plain:
+        install.installCore(HelperProgram(QStringLiteral("KolvaCore.exe")));
+        break;
+    case Core::Versioned:
+        install.installCore(HelperProgram(QStringLiteral("KolvaCore-versioned.exe")));
+        break;
+    case Core::Missing:
+        break;
+    case Core::Unrunnable:
+        WriteFile(install.app() + QStringLiteral("KolvaCore.exe"), "MZ, maar geen programma");
+        QFile::setPermissions(install.app() + QStringLiteral("KolvaCore.exe"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        break;
+    }
+    if (c.logo)
+        install.writeLogo(*c.logo);
+    const QString cwd = c.cwd == Cwd::App ? install.app() : install.elsewhere();
+    for (const QString& name : c.filesInCwd)
+        WriteFile(cwd + name, {});
+    for (const QString& name : c.filesInApp)
+        WriteFile(install.app() + name, {});
+    QProcessEnvironment environment;
+    const QString record = install.root() + QStringLiteral("seams.txt");
+    environment.insert(QStringLiteral("KOLVA_PROBE_RECORD"), record);
+    for (const auto& [name, value] : c.environment)
+        environment.insert(name, value);
 
-  const LoaderRun run = install.run(c.arguments, cwd, environment);
+    const LoaderRun run = install.run(c.arguments, cwd, environment);
 
-  ASSERT_TRUE(run.finished) << "the loader ends by itself";
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.log, c.log) << run.errors.toStdString();
-  const bool starts = c.log.contains(kClosed);
-  const QStringList coreRuns =
-      install.coreRuns(starts && c.core != Core::Unrunnable ? 1 : 0);
-  if (starts && c.core != Core::Unrunnable)
-    EXPECT_EQ(coreRuns, QStringList{QStringLiteral("cwd=") + install.root() +
-                                    QStringLiteral("EXE")})
-        << "the core of the application folder, run in that folder";
-  else
-    EXPECT_TRUE(coreRuns.isEmpty());
-  if (c.box.isEmpty())
-    EXPECT_FALSE(run.errors.contains("Fout bij uitvoeren!"))
-        << run.errors.toStdString();
-  else
-    EXPECT_TRUE(
-        run.errors.contains("Fout bij uitvoeren!\n" + c.box.toUtf8() + '\n'))
-        << run.errors.toStdString();
-  if (c.program == Program::Probe) {
-    QStringList seams =
-        QString::fromUtf8(kolva::test::ReadFile(record)).split(u'\n');
-    seams.removeAll(QString());
-    EXPECT_EQ(seams, c.seams);
-  }
+    ASSERT_TRUE(run.finished) << "the loader ends by itself";
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.log, c.log) << run.errors.toStdString();
+    const bool starts = c.log.contains(kClosed);
+    const QStringList coreRuns = install.coreRuns(starts && c.core != Core::Unrunnable ? 1 : 0);
+    if (starts && c.core != Core::Unrunnable)
+        EXPECT_EQ(coreRuns,
+                  QStringList{QStringLiteral("cwd=") + install.root() + QStringLiteral("EXE")})
+            << "the core of the application folder, run in that folder";
+    else
+        EXPECT_TRUE(coreRuns.isEmpty());
+    if (c.box.isEmpty())
+        EXPECT_FALSE(run.errors.contains("Fout bij uitvoeren!")) << run.errors.toStdString();
+    else
+        EXPECT_TRUE(run.errors.contains("Fout bij uitvoeren!\n" + c.box.toUtf8() + '\n'))
+            << run.errors.toStdString();
+    if (c.program == Program::Probe) {
+        QStringList seams = QString::fromUtf8(kolva::test::ReadFile(record)).split(u'\n');
+        seams.removeAll(QString());
+        EXPECT_EQ(seams, c.seams);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Sequence, ::testing::ValuesIn(cases()),
-                         [](const auto &param) {
-                           return std::string(param.param.name);
-                         });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // A second run appends to the log of the first, under the one header.
 TEST(SequenceLog, RunsAppendToOneLog) {
-  LoaderInstall install;
-  install.installLoader(QStringLiteral(KOLVA_LOADER_EXE));
-  install.installCore(HelperProgram(QStringLiteral("KolvaCore.exe")));
-  install.run(kBothSwitches, install.app());
-  const LoaderRun second = install.run(kBothSwitches, install.app());
-  EXPECT_EQ(second.log, kStartsCore + kStartsCore);
-  EXPECT_TRUE(kolva::test::ReadFile(install.app() + QStringLiteral("Kolva.log"))
-                  .startsWith("Log for \"Kolva.exe\" v1.0.0.0 started @ "));
-  EXPECT_EQ(install.coreRuns(2).size(), 2);
+    LoaderInstall install;
+    install.installLoader(QStringLiteral(KOLVA_LOADER_EXE));
+    install.installCore(HelperProgram(QStringLiteral("KolvaCore.exe")));
+    install.run(kBothSwitches, install.app());
+    const LoaderRun second = install.run(kBothSwitches, install.app());
+    EXPECT_EQ(second.log, kStartsCore + kStartsCore);
+    EXPECT_TRUE(kolva::test::ReadFile(install.app() + QStringLiteral("Kolva.log"))
+                    .startsWith("Log for \"Kolva.exe\" v1.0.0.0 started @ "));
+    EXPECT_EQ(install.coreRuns(2).size(), 2);
 }
 
 } // namespace
