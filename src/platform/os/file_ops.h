@@ -35,7 +35,8 @@ quint32 RenameFile(const String& from, const String& to);
 struct FileTimes {
     FileTime modified;
     FileTime accessed;
-    // The birth time where the file system keeps one (statx), otherwise the last-write time.
+    // The birth time where the file system keeps one (statx; a birth time of exactly the epoch
+    // counts as none), otherwise the last-write time.
     FileTime created;
 };
 

@@ -103,7 +103,10 @@ bool ReadFileTimes(const String& path, FileTimes& times) {
         return false;
     times.modified = fromStatx(info.stx_mtime);
     times.accessed = fromStatx(info.stx_atime);
-    times.created = (info.stx_mask & STATX_BTIME) ? fromStatx(info.stx_btime) : times.modified;
+    // Some file systems answer a birth time of exactly the epoch when they keep none.
+    const bool born = (info.stx_mask & STATX_BTIME) &&
+                      (info.stx_btime.tv_sec != 0 || info.stx_btime.tv_nsec != 0);
+    times.created = born ? fromStatx(info.stx_btime) : times.modified;
     return true;
 }
 

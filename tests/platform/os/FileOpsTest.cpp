@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -119,6 +121,38 @@ TEST_F(Trash, FoldersGoWholeAndMissingEntriesFail) {
     EXPECT_FALSE(os::MoveToTrash(QString()));
     EXPECT_FALSE(os::MoveToTrash(path("data"))) << "the trash's own folder";
     EXPECT_TRUE(QDir(trash("info")).entryList(QDir::Files).size() == 1);
+}
+
+// An entry on another file system than the home trash goes to the trash at the top of its own,
+// with its path relative to there. /dev/shm serves as that other file system where it is one.
+TEST_F(Trash, OtherFileSystemsHaveTheirOwnTrash) {
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/kolva-trash-XXXXXX"));
+    if (!elsewhere.isValid() || QFileInfo(elsewhere.path()).isSymLink())
+        GTEST_SKIP() << "no /dev/shm here";
+    struct stat here {
+    }, there{};
+    if (::stat(QFile::encodeName(dir_.path()).constData(), &here) != 0 ||
+        ::stat(QFile::encodeName(elsewhere.path()).constData(), &there) != 0 ||
+        here.st_dev == there.st_dev)
+        GTEST_SKIP() << "/dev/shm is no file system of its own here";
+    const QString top = QStringLiteral("/dev/shm/.Trash-") + QString::number(geteuid());
+    const bool hadTrash = QFileInfo::exists(top);
+    const QString name = QFileInfo(elsewhere.path()).fileName();
+    WriteFile(elsewhere.filePath("a.txt"), "a");
+
+    const bool moved = os::MoveToTrash(elsewhere.filePath("a.txt"));
+    const QByteArray info = ReadFile(top + "/info/a.txt.trashinfo");
+    const QByteArray content = ReadFile(top + "/files/a.txt");
+    QFile::remove(top + "/info/a.txt.trashinfo");
+    QFile::remove(top + "/files/a.txt");
+    if (!hadTrash)
+        QDir(top).removeRecursively();
+
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(content, "a");
+    EXPECT_TRUE(info.startsWith("[Trash Info]\nPath=" + QFile::encodeName(name) + "/a.txt\n"))
+        << info.constData();
+    EXPECT_FALSE(QFile::exists(trash("files/a.txt"))) << "not in the home trash";
 }
 
 TEST(Library, BuiltInSecurityLibrariesAndSharedObjects) {
