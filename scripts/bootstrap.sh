@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libcurl4-openssl-dev libsqlite3-dev unixodbc-dev libsqliteodbc libssl-dev
-    libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation
+    libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation libxss-dev
+    odbc-postgresql postgresql osslsigncode xvfb
 )
 missing=()
 for p in "${packages[@]}"; do

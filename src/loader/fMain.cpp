@@ -147,17 +147,17 @@ void TfrmMain::WMLoaderStart(TMessage&) {
             reason = QStringLiteral("onbekend");
             const TestResultaatT result = TestConnection();
             switch (result) {
-            case trNietBeschikbaar:
+            case TestResultaatT::trNietBeschikbaar:
                 reason = QStringLiteral("Webserver niet beschikbaar");
                 break;
-            case trTimeout:
+            case TestResultaatT::trTimeout:
                 reason = QStringLiteral("Timeout!");
                 break;
-            case trBeschikbaar:
+            case TestResultaatT::trBeschikbaar:
                 reason = QStringLiteral("U bent online!");
                 break;
             }
-            FInternetBeschikbaar = result == trBeschikbaar;
+            FInternetBeschikbaar = result == TestResultaatT::trBeschikbaar;
             lblTest->setCaption(reason);
         }
 
@@ -196,10 +196,11 @@ void TfrmMain::WMLoaderStart(TMessage&) {
     Close();
 }
 
-TfrmMain::TestResultaatT TfrmMain::TestConnection() {
-    if (!FConnectionTest)
-        throw Exception(QStringLiteral("De verbindingstest is in deze versie nog niet aanwezig"));
-    return FConnectionTest();
+TestResultaatT TfrmMain::TestConnection() {
+    if (FConnectionTest)
+        return FConnectionTest();
+    FTest = new InternetTesterT(this);
+    return FTest->Test();
 }
 
 void TfrmMain::CheckVantu() {

@@ -2,6 +2,7 @@
 // TfrmMain: the loader's splash window, which also runs the start-up sequence: the connectivity
 // decision, the component check, the start of the core application and the close.
 
+#include "net/InternetTester.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
@@ -15,12 +16,11 @@ inline constexpr unsigned WM_LOADER_START = 0x0496;
 class TfrmMain : public TForm {
     Q_OBJECT
 public:
-    // The answer of the connectivity test.
-    enum TestResultaatT { trNietBeschikbaar, trTimeout, trBeschikbaar };
-    // Seams for the connectivity test and the component check, which arrive with their own
-    // units. The test blocks (handling messages) and answers; the check blocks until the
-    // component is up to date, reporting progress through VantuStatus. With no seam set, a
-    // sequence that reaches the step fails through its guard: it is not skipped silently.
+    // Seams for the connectivity test and the component check, for tests that script their
+    // answers. Without a connection test the window runs its own InternetTesterT against the
+    // update server. The check blocks until the component is up to date, reporting progress
+    // through VantuStatus; with no check set, a sequence that reaches the step fails through its
+    // guard: it is not skipped silently.
     using TConnectionTest = std::function<TestResultaatT()>;
     using TComponentCheck = std::function<void(TfrmMain& owner)>;
 
@@ -59,6 +59,7 @@ private:
     void imgLogoDblClick(QObject* Sender);
 
     bool FInternetBeschikbaar = false;
-    TConnectionTest FConnectionTest; // stands in for FTest, the connectivity tester
+    InternetTesterT* FTest = nullptr; // owned by the window once the test has been made
+    TConnectionTest FConnectionTest;
     TComponentCheck FComponentCheck;
 };

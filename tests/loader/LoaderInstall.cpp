@@ -1,5 +1,6 @@
 #include "loader/LoaderInstall.h"
 
+#include "platform/os/registry.h"
 #include "platform/rtl/CodePage.h"
 #include "support/TestEnvironment.h"
 
@@ -25,6 +26,13 @@ void copyProgram(const QString& from, const QString& to) {
 LoaderInstall::LoaderInstall() {
     for (const char* folder : {"EXE", "elsewhere", "registry", "odbc", "data/database"})
         QDir().mkpath(root() + QString::fromLatin1(folder));
+    // The update server of the installation refuses at once (nothing listens on port 1), so a
+    // real connectivity test answers quickly and the same everywhere.
+    const ScopedEnv registry("KOLVA_REGISTRY_DIR", (root() + QStringLiteral("registry")).toLocal8Bit());
+    TRegistry settings;
+    settings.setRootKey(HKEY_LOCAL_MACHINE);
+    if (settings.OpenKey(QStringLiteral("\\SOFTWARE\\tamsolve\\kolva"), true))
+        settings.WriteString(QStringLiteral("UpdateServer"), QStringLiteral("http://127.0.0.1:1"));
 }
 
 void LoaderInstall::installLoader(const QString& program) {

@@ -34,17 +34,13 @@ struct SequenceCase {
     QStringList seams; // the seams that ran (probe only)
 };
 
-void PrintTo(const SequenceCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
 
 const QString kSkipped = QStringLiteral("Update wordt overgeslagen");
 const QString kStarting = QStringLiteral("Kolva v wordt gestart");
 const QString kStarted = QStringLiteral("Resultcode 42 from \"KolvaCore.exe\"");
 const QString kClosed = QStringLiteral("Loader is afgesloten");
 const QString kNoCore = QStringLiteral("Melding: Kan KolvaCore.exe niet vinden! (Exception)");
-const QString kNoTest =
-    QStringLiteral("Melding: De verbindingstest is in deze versie nog niet aanwezig (Exception)");
 const QString kNoCheck =
     QStringLiteral("Melding: De componentcontrole is in deze versie nog niet aanwezig (Exception)");
 const QStringList kStartsCore = {kSkipped, kStarting, kStarted, kClosed};
@@ -89,12 +85,10 @@ std::vector<SequenceCase> cases() {
         c.arguments = {QStringLiteral("/noupdate")};
         c.cwd = Cwd::Elsewhere;
         c.filesInApp = {QStringLiteral("noconnectiontest.ini")};
-        c.log = {kNoTest};
-        c.box = kNoTest;
+        c.log = {offline("Webserver niet beschikbaar"), kStarting, kStarted, kClosed};
     });
-    add("NoSwitchReachesTheConnectionTest", [](SequenceCase& c) {
-        c.log = {kNoTest};
-        c.box = kNoTest;
+    add("NoSwitchRunsTheConnectionTest", [](SequenceCase& c) {
+        c.log = {offline("Webserver niet beschikbaar"), kStarting, kStarted, kClosed};
     });
     add("TestOffReachesTheComponentCheck", [](SequenceCase& c) {
         c.arguments = {QStringLiteral("/noconnectiontest")};

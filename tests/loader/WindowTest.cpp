@@ -215,14 +215,12 @@ private:
 };
 
 struct AnswerCase {
-    TfrmMain::TestResultaatT answer;
+    TestResultaatT answer;
     const char* shown;
     bool checksComponent;
 };
 
-void PrintTo(const AnswerCase& c, std::ostream* os) {
-    *os << c.shown;
-}
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.shown; }
 
 class ConnectionAnswer : public Sequence, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -238,13 +236,13 @@ TEST_P(ConnectionAnswer, ShowsItsTextAndDecidesTheComponentCheck) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ConnectionAnswer,
-    ::testing::Values(AnswerCase{TfrmMain::trNietBeschikbaar, "Webserver niet beschikbaar", false},
-                      AnswerCase{TfrmMain::trTimeout, "Timeout!", false},
-                      AnswerCase{TfrmMain::trBeschikbaar, "U bent online!", true}));
+    ::testing::Values(AnswerCase{TestResultaatT::trNietBeschikbaar, "Webserver niet beschikbaar", false},
+                      AnswerCase{TestResultaatT::trTimeout, "Timeout!", false},
+                      AnswerCase{TestResultaatT::trBeschikbaar, "U bent online!", true}));
 
 TEST_F(Sequence, MissingCoreShowsTheBoxAndTheCloseButtonThenCloses) {
     auto window = build();
-    window->setConnectionTest([] { return TfrmMain::trNietBeschikbaar; });
+    window->setConnectionTest([] { return TestResultaatT::trNietBeschikbaar; });
     EXPECT_TRUE(runSequence(*window)) << "the window closes after the box";
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, u"Melding: Kan KolvaCore.exe niet vinden! (Exception)");
@@ -263,7 +261,7 @@ TEST_F(Sequence, IniInTheCurrentFolderSkipsTheTestAndKeepsTheDots) {
     bool tested = false;
     window->setConnectionTest([&] {
         tested = true;
-        return TfrmMain::trBeschikbaar;
+        return TestResultaatT::trBeschikbaar;
     });
     window->setComponentCheck([](TfrmMain& owner) {
         owner.VantuStatus(&owner, QStringLiteral("Vantu wordt bijgewerkt"));

@@ -37,9 +37,9 @@ void prepare(TfrmMain& form) {
             if (connection == "raise")
                 throw EOSError(QStringLiteral("Netwerk weigert"));
             if (connection == "trTimeout")
-                return TfrmMain::trTimeout;
-            return connection == "trBeschikbaar" ? TfrmMain::trBeschikbaar
-                                                 : TfrmMain::trNietBeschikbaar;
+                return TestResultaatT::trTimeout;
+            return connection == "trBeschikbaar" ? TestResultaatT::trBeschikbaar
+                                                 : TestResultaatT::trNietBeschikbaar;
         });
     }
     const QByteArray component = qgetenv("KOLVA_PROBE_COMPONENT");
