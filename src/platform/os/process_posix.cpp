@@ -1,4 +1,5 @@
 #include "platform/os/process.h"
+#include "platform/os/reaper_p.h"
 #include "platform/os/system_error.h"
 
 #include <QDeadlineTimer>
@@ -110,14 +111,7 @@ ChildProcess::~ChildProcess() {
     if (!d_ || d_->reap())
         return;
     // The program may outlive this object; someone still has to collect its exit status.
-    try {
-        std::thread([pid = d_->pid] {
-            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
-    } catch (const std::system_error&) {
-        // No thread to spare: the process stays a zombie until we end.
-    }
+    ReapInBackground(d_->pid);
 }
 
 quint32 ChildProcess::Spawn(const QByteArray& path, const QStringList& arguments,

@@ -1,4 +1,5 @@
 #include "platform/os/shell.h"
+#include "platform/os/reaper_p.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -91,16 +92,8 @@ ShellProcess& ShellProcess::operator=(ShellProcess&& other) noexcept {
 ShellProcess::~ShellProcess() {
     if (!d_ || d_->reap(false))
         return;
-    // A started program outlives its starter; someone still has to collect its exit status,
-    // or it would linger as a zombie until we end.
-    try {
-        std::thread([pid = d_->pid] {
-            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
-    } catch (const std::system_error&) {
-        // No thread to spare: the zombie stays until this process ends.
-    }
+    // A started program outlives its starter; someone still has to collect its exit status.
+    ReapInBackground(d_->pid);
 }
 
 bool ShellProcess::isValid() const {
