@@ -10,6 +10,9 @@
 #include "platform/rtl/FileName.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
+#include "updater/u_VantuChecker.h"
+
+#include <memory>
 
 static void initLoaderResources() {
     Q_INIT_RESOURCE(loader);
@@ -204,9 +207,13 @@ TestResultaatT TfrmMain::TestConnection() {
 }
 
 void TfrmMain::CheckVantu() {
-    if (!FComponentCheck)
-        throw Exception(QStringLiteral("De componentcontrole is in deze versie nog niet aanwezig"));
-    FComponentCheck(*this);
+    if (FComponentCheck) {
+        FComponentCheck(*this);
+        return;
+    }
+    const std::unique_ptr<VantuTesterT> tester(new VantuTesterT(this));
+    tester->setOnStatus([this](QObject* sender, const String& msg) { VantuStatus(sender, msg); });
+    tester->CheckVantuVersion(true);
 }
 
 void TfrmMain::VantuStatus(QObject*, const String& Msg) {

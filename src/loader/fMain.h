@@ -17,10 +17,9 @@ class TfrmMain : public TForm {
     Q_OBJECT
 public:
     // Seams for the connectivity test and the component check, for tests that script their
-    // answers. Without a connection test the window runs its own InternetTesterT against the
-    // update server. The check blocks until the component is up to date, reporting progress
-    // through VantuStatus; with no check set, a sequence that reaches the step fails through its
-    // guard: it is not skipped silently.
+    // answers. Without them the window runs its own InternetTesterT against the update server
+    // and its own VantuTesterT. The check blocks until the component is up to date and has run,
+    // reporting progress through VantuStatus.
     using TConnectionTest = std::function<TestResultaatT()>;
     using TComponentCheck = std::function<void(TfrmMain& owner)>;
 

@@ -41,8 +41,13 @@ const QString kStarting = QStringLiteral("Kolva v wordt gestart");
 const QString kStarted = QStringLiteral("Resultcode 42 from \"KolvaCore.exe\"");
 const QString kClosed = QStringLiteral("Loader is afgesloten");
 const QString kNoCore = QStringLiteral("Melding: Kan KolvaCore.exe niet vinden! (Exception)");
-const QString kNoCheck =
-    QStringLiteral("Melding: De componentcontrole is in deze versie nog niet aanwezig (Exception)");
+// The real component check with the test installation's refusing update server: nothing to
+// compare or fetch, so the installed (here absent) legacy component is started as it is.
+// "${APP}" stands for the application folder.
+const QStringList kCheckWithoutServer = {
+    QStringLiteral("Vantu-controle: waarde 3"),
+    QStringLiteral("Vantu wordt gestart: \"${APP}vantu2006.exe\" /AUTO"),
+    kStarting, kStarted, kClosed};
 const QStringList kStartsCore = {kSkipped, kStarting, kStarted, kClosed};
 const QStringList kBothSwitches = {QStringLiteral("/noconnectiontest"),
                                    QStringLiteral("/noupdate")};
@@ -90,17 +95,15 @@ std::vector<SequenceCase> cases() {
     add("NoSwitchRunsTheConnectionTest", [](SequenceCase& c) {
         c.log = {offline("Webserver niet beschikbaar"), kStarting, kStarted, kClosed};
     });
-    add("TestOffReachesTheComponentCheck", [](SequenceCase& c) {
+    add("TestOffRunsTheComponentCheck", [](SequenceCase& c) {
         c.arguments = {QStringLiteral("/noconnectiontest")};
-        c.log = {kNoCheck};
-        c.box = kNoCheck;
+        c.log = kCheckWithoutServer;
     });
     add("NoUpdateTxtInTheCurrentFolderIsNotLookedAt", [](SequenceCase& c) {
         c.arguments = {QStringLiteral("/noconnectiontest")};
         c.cwd = Cwd::Elsewhere;
         c.filesInCwd = {QStringLiteral("NoUpdate.txt")};
-        c.log = {kNoCheck};
-        c.box = kNoCheck;
+        c.log = kCheckWithoutServer;
     });
     // The core.
     add("MissingCore", [](SequenceCase& c) {
@@ -249,7 +252,9 @@ TEST_P(Sequence, LogsItsStepsAndStartsTheCoreAsItShould) {
 
     ASSERT_TRUE(run.finished) << "the loader ends by itself";
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.log, c.log) << run.errors.toStdString();
+    QStringList expectedLog = c.log;
+    expectedLog.replaceInStrings(QStringLiteral("${APP}"), install.app());
+    EXPECT_EQ(run.log, expectedLog) << run.errors.toStdString();
     const bool starts = c.log.contains(kClosed);
     const QStringList coreRuns = install.coreRuns(starts && c.core != Core::Unrunnable ? 1 : 0);
     if (starts && c.core != Core::Unrunnable)
