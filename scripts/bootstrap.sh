@@ -8,7 +8,8 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libcurl4-openssl-dev libsqlite3-dev unixodbc-dev libsqliteodbc libssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation libxss-dev
-    odbc-postgresql postgresql osslsigncode xvfb
+    odbc-postgresql postgresql osslsigncode xvfb openssl
+    clang libclang-rt-14-dev libtinyxml2-dev libpugixml-dev
 )
 missing=()
 for p in "${packages[@]}"; do
