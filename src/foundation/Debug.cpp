@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <link.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,6 +93,39 @@ QByteArray timestamp() {
     return rtl::ToAnsi(rtl::FormatDateTime(QStringLiteral("dd/mm/yy hh:mm:ss"), rtl::Now()));
 }
 
+// The parts of the prefix that change at most once a second. Entries written within the same
+// second share them: the time-zone and host-name look-ups behind them cost more system calls
+// than writing the entry itself.
+struct SecondParts {
+    QByteArray stamp;
+    QByteArray machine;
+};
+
+SecondParts secondParts() {
+    static QMutex mutex;
+    static time_t cachedSecond = -1;
+    static SecondParts cached;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    QMutexLocker lock(&mutex);
+    if (now.tv_sec != cachedSecond) {
+        cached = {timestamp(), rtl::ToAnsi(TUtilityDiagnostics::GetMachineName())};
+        cachedSecond = now.tv_sec;
+    }
+    return cached;
+}
+
+// The calling thread's id, asked of the kernel once per thread; a forked child asks again.
+thread_local pid_t cachedThreadId = 0;
+
+pid_t threadId() {
+    [[maybe_unused]] static const bool forgetInChild =
+        pthread_atfork(nullptr, nullptr, [] { cachedThreadId = 0; }) == 0;
+    if (cachedThreadId == 0)
+        cachedThreadId = gettid();
+    return cachedThreadId;
+}
+
 QByteArray header(const QByteArray& stamp) {
     const String appPath = TUtilityPaths::AppPath();
     const QByteArray first = "Log for \"" + rtl::ToAnsi(rtl::ExtractFileName(appPath)) + "\" v" +
@@ -138,10 +173,10 @@ bool createWithHeader(const QByteArray& fileName, const QByteArray& bytes) {
 }
 
 void append(const QByteArray& fileName, const QByteArray& location, const QByteArray& message) {
-    const QByteArray stamp = timestamp();
-    const QByteArray prefix = foundation::logformat::Prefix(
-        stamp, moduleHandle(), gettid(), rtl::ToAnsi(TUtilityDiagnostics::GetMachineName()),
-        location);
+    const SecondParts parts = secondParts();
+    const QByteArray& stamp = parts.stamp;
+    const QByteArray prefix =
+        foundation::logformat::Prefix(stamp, moduleHandle(), threadId(), parts.machine, location);
     const QByteArray entry = foundation::logformat::Entry(prefix, message);
 
     int fd = ::open(fileName.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -158,26 +193,74 @@ void append(const QByteArray& fileName, const QByteArray& location, const QByteA
 
 } // namespace
 
-String TDebug::LogFolder() { return logFolder().get(); }
+namespace {
 
-void TDebug::setLogFolder(const String& folder) { logFolder().set(folder); }
-
-String TDebug::LogFileName() {
-    String folder = rtl::IncludeTrailingPathDelimiter(rtl::ExtractFilePath(TUtilityPaths::AppPath()));
-    const String configured = LogFolder();
+String logFileName(const String& configured) {
+    String folder =
+        rtl::IncludeTrailingPathDelimiter(rtl::ExtractFilePath(TUtilityPaths::AppPath()));
     if (!configured.isEmpty())
         folder = rtl::IncludeTrailingPathDelimiter(configured);
     return folder + rtl::ChangeFileExt(rtl::ExtractFileName(TUtilityPaths::AppPath()),
                                        QStringLiteral(".log"));
 }
 
+} // namespace
+
+String TDebug::LogFolder() { return logFolder().get(); }
+
+void TDebug::setLogFolder(const String& folder) { logFolder().set(folder); }
+
+namespace {
+
+// The log file's name in the forms one entry needs. It follows from the log folder alone, so
+// each thread keeps the last one it made.
+struct LogName {
+    String folder;
+    String name;
+    QByteArray encoded;  // for opening
+    QByteArray expanded; // absolute and clean, as the size check looks it up
+    bool wildcards = false;
+};
+
+LogName currentLogName() {
+    thread_local LogName last;
+    const String configured = TDebug::LogFolder();
+    if (last.name.isEmpty() || configured != last.folder) {
+        last.folder = configured;
+        last.name = logFileName(configured);
+        last.encoded = QFile::encodeName(last.name);
+        last.expanded = QFile::encodeName(rtl::ExpandFileName(last.name));
+        last.wildcards = rtl::ExtractFileName(last.name).contains(u'*') ||
+                         rtl::ExtractFileName(last.name).contains(u'?');
+    }
+    return last;
+}
+
+// Whether the file may have outgrown the bound, answered with a single look-up; the full
+// check, which also archives the file, runs only then.
+bool mayBeTooLarge(const LogName& log) {
+    if (log.wildcards)
+        return true;
+    struct stat info {};
+    if (::stat(log.expanded.constData(), &info) != 0 || S_ISDIR(info.st_mode))
+        return false;
+    return static_cast<int>(static_cast<quint32>(info.st_size)) >
+           int(foundation::logformat::kMaxLogSize);
+}
+
+} // namespace
+
+String TDebug::LogFileName() { return currentLogName().name; }
+
 void TDebug::log(const String& msg, const String& location) {
     if (debuggerAttached())
         std::fprintf(stderr, "%s\n", qPrintable(location + QStringLiteral(" - ") + msg));
     try {
-        const String fileName = LogFileName();
-        TUtilityDiagnostics::CheckFileOverflow(fileName, int(foundation::logformat::kMaxLogSize));
-        append(QFile::encodeName(fileName), rtl::ToAnsi(location), rtl::ToAnsi(msg));
+        const LogName log = currentLogName();
+        if (mayBeTooLarge(log))
+            TUtilityDiagnostics::CheckFileOverflow(log.name,
+                                                   int(foundation::logformat::kMaxLogSize));
+        append(log.encoded, rtl::ToAnsi(location), rtl::ToAnsi(msg));
     } catch (...) {
         // A log call never fails towards its caller.
     }

@@ -1,12 +1,17 @@
 #include "foundation/Debug.h"
 
 #include <QList>
+#include <algorithm>
+#include <charconv>
+#include <iterator>
 
 namespace foundation::logformat {
 
 namespace {
 
-bool isTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool isTrimmed(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
 
 QByteArray trimmed(const QByteArray& text) {
     qsizetype first = 0;
@@ -18,7 +23,9 @@ QByteArray trimmed(const QByteArray& text) {
     return text.mid(first, last - first);
 }
 
-bool isBreakChar(char c) { return c == '\r' || c == ' ' || c == ',' || c == '.'; }
+bool isBreakChar(char c) {
+    return c == '\r' || c == ' ' || c == ',' || c == '.';
+}
 
 // Splits at CR LF, lone CR or lone LF; a final line break adds no empty line.
 QList<QByteArray> splitLines(const QByteArray& text) {
@@ -39,21 +46,56 @@ QList<QByteArray> splitLines(const QByteArray& text) {
 
 } // namespace
 
+namespace {
+
+// Writes `text` fitted to `width` at `out`; returns the end.
+char* putFitted(char* out, const QByteArray& text, int width) {
+    const char* first = text.constData();
+    const char* last = first + qMin<qsizetype>(text.size(), qMax(width, 0));
+    while (first < last && isTrimmed(*first))
+        ++first;
+    while (last > first && isTrimmed(last[-1]))
+        --last;
+    out = std::copy(first, last, out);
+    return std::fill_n(out, width - (last - first), ' ');
+}
+
+// Writes `number` as five digits at `out`; returns the end.
+char* putFiveDigits(char* out, qint64 number) {
+    char digits[24];
+    const auto [end, ec] = std::to_chars(std::begin(digits), std::end(digits), number);
+    const qsizetype size = end - digits;
+    if (size > 5)
+        return std::copy(end - 5, end, out);
+    out = std::fill_n(out, 5 - size, '0');
+    return std::copy(digits, end, out);
+}
+
+} // namespace
+
 QByteArray Fitted(const QByteArray& text, int width) {
-    QByteArray field = trimmed(text.left(width));
-    field.append(width - field.size(), ' ');
+    QByteArray field(qMax(width, 0), Qt::Uninitialized);
+    putFitted(field.data(), text, width);
     return field;
 }
 
 QByteArray FiveDigits(qint64 number) {
-    const QByteArray digits = QByteArray::number(number);
-    return digits.size() > 5 ? digits.right(5) : digits.rightJustified(5, '0');
+    QByteArray digits(5, Qt::Uninitialized);
+    putFiveDigits(digits.data(), number);
+    return digits;
 }
 
 QByteArray Prefix(const QByteArray& timestamp, qint64 module, qint64 thread,
                   const QByteArray& machine, const QByteArray& location) {
-    return timestamp + " [" + FiveDigits(module) + ':' + FiveDigits(thread) + ']' + " [" +
-           Fitted(machine, 15) + "] " + " [" + Fitted(location, 25) + "] ";
+    // Written in place: the log builds one prefix per entry.
+    QByteArray prefix(timestamp.size() + 62, Qt::Uninitialized);
+    char* out = std::copy(timestamp.begin(), timestamp.end(), prefix.data());
+    out = putFiveDigits(std::copy_n(" [", 2, out), module);
+    out = putFiveDigits(std::copy_n(":", 1, out), thread);
+    out = putFitted(std::copy_n("] [", 3, out), machine, 15);
+    out = putFitted(std::copy_n("]  [", 4, out), location, 25);
+    std::copy_n("] ", 2, out);
+    return prefix;
 }
 
 QByteArray Wrap(const QByteArray& text, int width) {
@@ -96,6 +138,12 @@ QByteArray Entry(const QByteArray& prefix, const QByteArray& message) {
     if (message.startsWith('!'))
         return prefix + message.mid(1) + "\r\n";
     const int width = 318 - int(prefix.size());
+    // A single short line is what most entries are; it wraps and splits to itself.
+    if (message.size() < width && !message.contains('\r') && !message.contains('\n')) {
+        QByteArray entry;
+        entry.reserve(prefix.size() + message.size() + 2);
+        return entry.append(prefix).append(trimmed(message)).append("\r\n");
+    }
     QByteArray entry;
     bool first = true;
     for (const QByteArray& line : splitLines(Wrap(message, width))) {

@@ -51,8 +51,9 @@ QStringList commandLineArguments() {
 } // namespace
 
 String TUtilityPaths::AppPath() {
-    static const String path = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-    return foundation::detail::StripLongPathPrefix(path);
+    static const String path = foundation::detail::StripLongPathPrefix(
+        QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
+    return path;
 }
 
 String TUtilityPaths::AppRoot() {
