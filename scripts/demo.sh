@@ -1,46 +1,110 @@
 #!/usr/bin/env bash
 # The main job: builds everything, lays out a demo installation under demo/ (the loader, a
-# stand-in for the core application and the product name), runs the loader in it, on screen
-# when there is a display and offscreen otherwise, and prints the loader's debug log.
+# stand-in for the core application, the product name and an outdated signed component), serves
+# a newer signed component from a local update server, runs the loader in the installation, on
+# screen when there is a display and offscreen otherwise, and prints the loader's debug log and
+# what the component saw. A second run offers a component changed after signing, which the
+# loader refuses.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh
 
 demo="$PWD/demo"
+bin="$PWD/build"
 rm -rf "$demo"
-mkdir -p "$demo/EXE" "$demo/data/database" "$demo/data/layout/Special" "$demo/registry"
-cp build/src/loader/Kolva.exe "$demo/EXE/"
-cp build/tests/support/KolvaCore.exe "$demo/EXE/"
+mkdir -p "$demo/EXE" "$demo/data/database" "$demo/data/layout/Special" "$demo/registry" \
+    "$demo/ca" "$demo/server/software/vantu"
+cp "$bin/src/loader/Kolva.exe" "$demo/EXE/"
+cp "$bin/tests/support/KolvaCore.exe" "$demo/EXE/"
 printf 'Kolva Demo\r\n' >"$demo/data/layout/Special/logo.txt"
 # The demo keeps its registry to itself.
 export KOLVA_REGISTRY_DIR="$demo/registry"
+setting() {
+    "$bin/tools/kolva-reg/kolva-reg" add 'HKLM\SOFTWARE\tamsolve\kolva' /v "$1" /t REG_SZ \
+        /d "$2" /f >/dev/null
+}
 
-# A local update server on 127.0.0.1 that answers the connectivity test.
+# The maker's certificates: a throwaway root that the installation trusts, and the code-signing
+# certificate of the publisher "tamsolve" that it issued.
+(
+    cd "$demo/ca"
+    openssl req -x509 -newkey rsa:2048 -nodes -keyout root.key -out root.pem -days 2 \
+        -subj "/CN=Kolva Demo Root" -addext "basicConstraints=critical,CA:TRUE" \
+        -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
+    openssl req -newkey rsa:2048 -nodes -keyout tamsolve.key -out tamsolve.csr \
+        -subj "/CN=tamsolve" 2>/dev/null
+    printf '%s\n' "basicConstraints=CA:FALSE" "keyUsage=critical,digitalSignature" \
+        "extendedKeyUsage=codeSigning" >leaf.ext
+    openssl x509 -req -in tamsolve.csr -CA root.pem -CAkey root.key -set_serial 2 -days 2 \
+        -extfile leaf.ext -out tamsolve.pem 2>/dev/null
+)
+setting ComponentTrustAnchors "$demo/ca/root.pem"
+
+# A component version: the stand-in program with its version text appended, signed by the
+# publisher. The stand-in writes its arguments and the registry values it saw to vantu-runs.txt.
+component() { # VERSION TARGET
+    { cat "$bin/tests/support/component-standin"; printf '\nVantu versie %s\n' "$1"; } >"$2"
+    chmod 755 "$2"
+    "$bin/tools/kolva-sign/kolva-sign" sign --key "$demo/ca/tamsolve.key" \
+        --cert "$demo/ca/tamsolve.pem" "$2" >/dev/null
+}
+component "2011.1" "$demo/EXE/vantu2011.exe"
+component "2011.2 (nieuw)" "$demo/server/software/vantu/vantu2011.exe"
+printf '1\r\n' >"$demo/server/software/versie.txt"
+printf '2011\r\n' >"$demo/server/software/vantu/versie.txt"
+
+# The local update server on 127.0.0.1, serving the files under demo/server.
 port=18080
-build/tests/support/kolva_test_httpd --port "$port" --answer ok >/dev/null &
-server=$!
-trap 'kill "$server" 2>/dev/null || true' EXIT
-build/tools/kolva-reg/kolva-reg add 'HKLM\SOFTWARE\tamsolve\kolva' /v UpdateServer /t REG_SZ \
-    /d "http://127.0.0.1:$port" /f >/dev/null
-for _ in $(seq 50); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-    sleep 0.1
-done
+server=
+serve() {
+    [ -z "$server" ] || { kill "$server"; wait "$server" 2>/dev/null || true; }
+    "$bin/tests/support/kolva_test_httpd" --port "$port" --answer 404 \
+        --root "$demo/server" >/dev/null &
+    server=$!
+    for _ in $(seq 50); do
+        (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return
+        sleep 0.1
+    done
+}
+trap '[ -z "$server" ] || kill "$server" 2>/dev/null || true' EXIT
+serve
+setting UpdateServer "http://127.0.0.1:$port"
 
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-    echo "== The loader starts on screen"
-else
-    echo "== No display: the loader runs offscreen"
-fi
-# The component check is not wired into the loader yet: switched off.
-(cd "$demo/EXE" && ./Kolva.exe /noupdate) \
-    2> >(grep -v -e 'This plugin does not support' -e 'XDG_RUNTIME_DIR' >&2)
+run_loader() {
+    rm -f "$demo/EXE/KolvaCore.started"
+    if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+        echo "== The loader starts on screen"
+    else
+        echo "== No display: the loader runs offscreen"
+    fi
+    (cd "$demo/EXE" && ./Kolva.exe) \
+        2> >(grep -v -e 'This plugin does not support' -e 'XDG_RUNTIME_DIR' >&2)
+    # The loader does not wait for the core; give the stand-in a moment to leave its note.
+    for _ in $(seq 50); do
+        [ -s "$demo/EXE/KolvaCore.started" ] && break
+        sleep 0.1
+    done
+}
+show() {
+    echo "== $demo/EXE/Kolva.log"
+    iconv -f WINDOWS-1252 -t UTF-8 "$demo/EXE/Kolva.log" | tr -d '\r'
+    echo "== $demo/EXE/vantu-runs.txt (program|arguments|registry values)"
+    cat "$demo/EXE/vantu-runs.txt" 2>/dev/null || echo "(the component did not run)"
+    echo "== The installed component"
+    grep -a -o 'Vantu versie [^[:cntrl:]]*' "$demo/EXE/vantu2011.exe" | head -1
+    "$bin/tools/kolva-sign/kolva-sign" verify --anchors "$demo/ca/root.pem" \
+        "$demo/EXE/vantu2011.exe" || true
+}
 
-# The loader does not wait for the core; give the stand-in a moment to leave its note.
-for _ in $(seq 50); do
-    [ -s "$demo/EXE/KolvaCore.started" ] && break
-    sleep 0.1
-done
+echo "#### 1. The server offers a newer signed component"
+run_loader
+show
+
 echo
-echo "== $demo/EXE/Kolva.log"
-iconv -f WINDOWS-1252 -t UTF-8 "$demo/EXE/Kolva.log" | tr -d '\r'
+echo "#### 2. The server offers a component changed after signing"
+component "2011.3" "$demo/server/software/vantu/vantu2011.exe"
+LC_ALL=C sed -i 's/Vantu versie 2011.3/Vantu versie 2011.X/' "$demo/server/software/vantu/vantu2011.exe"
+serve
+rm -f "$demo/EXE/Kolva.log" "$demo/EXE/vantu-runs.txt"
+run_loader
+show

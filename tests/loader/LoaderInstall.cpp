@@ -28,11 +28,16 @@ LoaderInstall::LoaderInstall() {
         QDir().mkpath(root() + QString::fromLatin1(folder));
     // The update server of the installation refuses at once (nothing listens on port 1), so a
     // real connectivity test answers quickly and the same everywhere.
-    const ScopedEnv registry("KOLVA_REGISTRY_DIR", (root() + QStringLiteral("registry")).toLocal8Bit());
+    setSetting(QStringLiteral("UpdateServer"), QStringLiteral("http://127.0.0.1:1"));
+}
+
+void LoaderInstall::setSetting(const QString& name, const QString& value) const {
+    const ScopedEnv registry("KOLVA_REGISTRY_DIR",
+                             (root() + QStringLiteral("registry")).toLocal8Bit());
     TRegistry settings;
     settings.setRootKey(HKEY_LOCAL_MACHINE);
-    if (settings.OpenKey(QStringLiteral("\\SOFTWARE\\tamsolve\\kolva"), true))
-        settings.WriteString(QStringLiteral("UpdateServer"), QStringLiteral("http://127.0.0.1:1"));
+    ASSERT_TRUE(settings.OpenKey(QStringLiteral("\\SOFTWARE\\tamsolve\\kolva"), true));
+    settings.WriteString(name, value);
 }
 
 void LoaderInstall::installLoader(const QString& program) {

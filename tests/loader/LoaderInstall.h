@@ -34,6 +34,9 @@ public:
     // Copies `program` into the application folder as KolvaCore.exe.
     void installCore(const QString& program);
     void writeLogo(const QByteArray& bytes);
+    // Sets the loader setting `name` (a REG_SZ value under HKLM\SOFTWARE\tamsolve\kolva) in the
+    // installation's registry.
+    void setSetting(const QString& name, const QString& value) const;
     // Runs Kolva.exe with `arguments` in the folder `cwd`, without a display, `environment`
     // added to the environment, and waits for it to end (with a generous bound).
     LoaderRun run(const QStringList& arguments, const QString& cwd,

@@ -3,6 +3,8 @@
 
 #include "loader/LoaderInstall.h"
 #include "support/TestEnvironment.h"
+#include "support/http/LoopbackHttpServer.h"
+#include "support/updater/SignedComponents.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -34,7 +36,9 @@ struct SequenceCase {
     QStringList seams; // the seams that ran (probe only)
 };
 
-void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SequenceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const QString kSkipped = QStringLiteral("Update wordt overgeslagen");
 const QString kStarting = QStringLiteral("Kolva v wordt gestart");
@@ -46,8 +50,8 @@ const QString kNoCore = QStringLiteral("Melding: Kan KolvaCore.exe niet vinden! 
 // "${APP}" stands for the application folder.
 const QStringList kCheckWithoutServer = {
     QStringLiteral("Vantu-controle: waarde 3"),
-    QStringLiteral("Vantu wordt gestart: \"${APP}vantu2006.exe\" /AUTO"),
-    kStarting, kStarted, kClosed};
+    QStringLiteral("Vantu wordt gestart: \"${APP}vantu2006.exe\" /AUTO"), kStarting, kStarted,
+    kClosed};
 const QStringList kStartsCore = {kSkipped, kStarting, kStarted, kClosed};
 const QStringList kBothSwitches = {QStringLiteral("/noconnectiontest"),
                                    QStringLiteral("/noupdate")};
@@ -290,5 +294,88 @@ TEST(SequenceLog, RunsAppendToOneLog) {
                     .startsWith("Log for \"Kolva.exe\" v1.0.0.0 started @ "));
     EXPECT_EQ(install.coreRuns(2).size(), 2);
 }
+
+// The whole job against an update server: the loader fetches the server's component when it
+// differs from the installed one, installs it only when its signature holds, runs it, and starts
+// the core once it has ended.
+struct ComponentUpdateCase {
+    const char* name;
+    bool tampered; // the served component was changed after signing
+};
+
+void PrintTo(const ComponentUpdateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ComponentUpdate : public ::testing::TestWithParam<ComponentUpdateCase> {
+protected:
+    static void SetUpTestSuite() {
+        files_ = new kolva::test::SignedComponents(QStringLiteral(KOLVA_SIGN_TOOL));
+    }
+    static void TearDownTestSuite() {
+        delete files_;
+        files_ = nullptr;
+    }
+    static inline kolva::test::SignedComponents* files_ = nullptr;
+};
+
+TEST_P(ComponentUpdate, RunsTheVerifiedComponentBeforeTheCore) {
+    using kolva::test::HttpAnswer;
+    const QByteArray installed = files_->Signed("versie 1");
+    QByteArray served = files_->Signed("versie 2, groter");
+    if (GetParam().tampered)
+        served.replace("versie 2", "versie X");
+
+    kolva::test::LoopbackHttpServer server;
+    server.setAnswer(HttpAnswer::Status(404, "Not Found"));
+    server.setAnswerFor("/software/versie.txt", HttpAnswer::Status(200, "OK", "1"));
+    server.setAnswerFor("/software/vantu/versie.txt", HttpAnswer::Status(200, "OK", "2011"));
+    server.setAnswerFor("/software/vantu/vantu2011.exe", HttpAnswer::Status(200, "OK", served));
+
+    LoaderInstall install;
+    install.installLoader(QStringLiteral(KOLVA_LOADER_EXE));
+    install.installCore(HelperProgram(QStringLiteral("KolvaCore.exe")));
+    install.setSetting(QStringLiteral("UpdateServer"), server.baseUrl());
+    install.setSetting(QStringLiteral("ComponentTrustAnchors"), files_->anchors());
+    const QString component = install.app() + QStringLiteral("vantu2011.exe");
+    WriteFile(component, installed);
+    QFile::setPermissions(component, QFile::permissions(component) | QFile::ExeOwner);
+    QProcessEnvironment environment;
+    const QString record = install.root() + QStringLiteral("vantu-runs.txt");
+    environment.insert(QStringLiteral("KOLVA_COMPONENT_RECORD"), record);
+
+    const LoaderRun run = install.run({}, install.app(), environment);
+
+    ASSERT_TRUE(run.finished);
+    const QStringList runs =
+        QString::fromUtf8(kolva::test::ReadFile(record)).split(u'\n', Qt::SkipEmptyParts);
+    if (GetParam().tampered) {
+        ASSERT_EQ(run.log.size(), 5) << run.log.join(u'\n').toStdString();
+        EXPECT_TRUE(
+            run.log[0].startsWith(QStringLiteral("Download ") + server.baseUrl() +
+                                  QStringLiteral("/software/vantu/vantu2011.exe geweigerd: ")))
+            << run.log[0].toStdString();
+        EXPECT_EQ(run.log.mid(1), (QStringList{QStringLiteral("Vantu-controle: waarde 0"),
+                                               kStarting, kStarted, kClosed}));
+        EXPECT_EQ(kolva::test::ReadFile(component), installed);
+        EXPECT_TRUE(runs.isEmpty()) << "nothing is run after a refused download";
+    } else {
+        EXPECT_EQ(run.log, (QStringList{QStringLiteral("Vantu-controle: waarde 1"),
+                                        QStringLiteral("Vantu wordt gestart: \"") + component +
+                                            QStringLiteral("\" /AUTO /INIT"),
+                                        kStarting, kStarted, kClosed}));
+        EXPECT_EQ(kolva::test::ReadFile(component), served);
+        EXPECT_EQ(kolva::test::ReadFile(component + QStringLiteral(".bak")), installed);
+        EXPECT_EQ(runs, QStringList{QStringLiteral(
+                            "vantu2011.exe|/AUTO /INIT|State=1|Params=/AUTO /INIT")});
+    }
+    EXPECT_FALSE(QFile::exists(install.app() + QStringLiteral("vantu2011.tmp")));
+    EXPECT_EQ(install.coreRuns(1).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Served, ComponentUpdate,
+                         ::testing::Values(ComponentUpdateCase{"NewerSigned", false},
+                                           ComponentUpdateCase{"ChangedAfterSigning", true}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "platform/os/registry.h"
 #include "support/TestEnvironment.h"
 #include "support/http/LoopbackHttpServer.h"
-#include "support/updater/ThrowawayCa.h"
+#include "support/updater/SignedComponents.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,20 +21,13 @@ namespace {
 using kolva::test::HttpAnswer;
 using kolva::test::ReadFile;
 using kolva::test::WriteFile;
-using kolva::test::WritePem;
 
 class VantuCheckProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const kolva::test::TestIdentity root = kolva::test::MakeRoot(QStringLiteral("Kolva Root"));
-        const kolva::test::TestIdentity publisher =
-            kolva::test::Issue(root, QStringLiteral("tamsolve"));
-        policy_ = {WritePem(keys_.filePath(QStringLiteral("anchors.pem")), root.certPem),
-                   QStringLiteral("tamsolve")};
-        const QByteArray program =
-            ReadFile(kolva::test::HelperProgram(QStringLiteral("component-standin")));
-        old_ = Sign(program + "\nversie 1\n", publisher);
-        new_ = Sign(program + "\nversie 2, groter\n", publisher);
+        policy_ = {files_.anchors(), QStringLiteral("tamsolve")};
+        old_ = files_.Signed("versie 1");
+        new_ = files_.Signed("versie 2, groter");
 
         TRegistry reg;
         reg.setRootKey(HKEY_LOCAL_MACHINE);
@@ -44,11 +37,6 @@ protected:
         server_.setAnswer(HttpAnswer::Status(404, "Not Found"));
         server_.setAnswerFor("/software/vantu/versie.txt", HttpAnswer::Status(200, "OK", "2011"));
         server_.setAnswerFor("/software/vantu/vantu2011.exe", HttpAnswer::Status(200, "OK", new_));
-    }
-
-    QByteArray Sign(const QByteArray& content, const kolva::test::TestIdentity& signer) {
-        return kolva::test::SignWithTool(QStringLiteral(KOLVA_SIGN_TOOL), keys_.path(), content,
-                                         signer);
     }
 
     QString Installed() const { return install_.filePath(QStringLiteral("vantu2011.exe")); }
@@ -75,7 +63,7 @@ protected:
     }
 
     kolva::test::TempRegistry registry_;
-    QTemporaryDir keys_;
+    kolva::test::SignedComponents files_{QStringLiteral(KOLVA_SIGN_TOOL)};
     QTemporaryDir install_;
     QTemporaryDir records_;
     kolva::test::ScopedEnv record_{"KOLVA_COMPONENT_RECORD",

@@ -2,7 +2,7 @@
 #include "platform/os/registry.h"
 #include "support/TestEnvironment.h"
 #include "support/http/LoopbackHttpServer.h"
-#include "support/updater/ThrowawayCa.h"
+#include "support/updater/SignedComponents.h"
 #include "updater/u_VantuChecker.h"
 #include "updater/u_VantuPrep.h"
 
@@ -24,7 +24,6 @@ using kolva::test::ReadFile;
 using kolva::test::ScopedEnv;
 using kolva::test::TestIdentity;
 using kolva::test::WriteFile;
-using kolva::test::WritePem;
 
 const QByteArray kVersion = "/software/vantu/versie.txt";
 const QByteArray kCurrent = "/software/vantu/vantu2011.exe";
@@ -35,25 +34,14 @@ HttpAnswer Serve(const QByteArray& body) {
 }
 
 // The component files of the suite: the stand-in program in several versions, signed with
-// kolva-sign as the maker would, and files that must never be installed.
-struct Components {
-    QTemporaryDir dir;
-    TestIdentity root = kolva::test::MakeRoot(QStringLiteral("Kolva Test Root"));
-    TestIdentity publisher = kolva::test::Issue(root, QStringLiteral("tamsolve"));
-    TestIdentity stranger = kolva::test::Issue(root, QStringLiteral("Someone Else"));
+// kolva-sign as the maker would, and signers whose files must never be installed.
+struct Components : kolva::test::SignedComponents {
+    Components() : SignedComponents(QStringLiteral(KOLVA_SIGN_TOOL)) {}
+    TestIdentity stranger = kolva::test::Issue(root(), QStringLiteral("Someone Else"));
     TestIdentity selfSigned = kolva::test::MakeRoot(QStringLiteral("tamsolve"));
-    QString anchors = WritePem(dir.filePath(QStringLiteral("anchors.pem")), root.certPem);
-    QByteArray program = ReadFile(kolva::test::HelperProgram(QStringLiteral("component-standin")));
-    QByteArray v1 = Sign(Content("versie 1"), publisher);
-    QByteArray v2 = Sign(Content("versie 2, groter"), publisher);
-    QByteArray legacy = Sign(Content("versie 2006, de nieuwste"), publisher);
-
-    QByteArray Content(const char* version) const { return program + "\n" + version + "\n"; }
-
-    QByteArray Sign(const QByteArray& content, const TestIdentity& signer) {
-        return kolva::test::SignWithTool(QStringLiteral(KOLVA_SIGN_TOOL), dir.path(), content,
-                                         signer);
-    }
+    QByteArray v1 = Signed("versie 1");
+    QByteArray v2 = Signed("versie 2, groter");
+    QByteArray legacy = Signed("versie 2006, de nieuwste");
 };
 
 class VantuCheckerTest : public ::testing::Test {
@@ -66,7 +54,7 @@ protected:
 
     void SetUp() override {
         SetSetting(QStringLiteral("UpdateServer"), server_.baseUrl());
-        SetSetting(QStringLiteral("ComponentTrustAnchors"), files_->anchors);
+        SetSetting(QStringLiteral("ComponentTrustAnchors"), files_->anchors());
         server_.setAnswer(HttpAnswer::Status(404, "Not Found"));
         server_.setAnswerFor(kVersion, Serve("2011\r\n"));
     }
@@ -258,7 +246,7 @@ TEST_F(VantuCheckerTest, ALegacyInstallationNeverGetsAnUnverifiedCurrentComponen
 TEST_F(VantuCheckerTest, TheCheckWaitsForEveryRunningComponentAfterAStart) {
     const QString running = File(QStringLiteral("other/Vantu.exe"));
     const QString hold = records_.filePath(QStringLiteral("hold"));
-    Install(QStringLiteral("other/Vantu.exe"), files_->program);
+    Install(QStringLiteral("other/Vantu.exe"), files_->program());
     QProcess component;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("KOLVA_COMPONENT_HOLD"), hold);
