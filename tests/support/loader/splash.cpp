@@ -1,6 +1,5 @@
 // Draws the splash window as it first appears, offscreen, into the picture file named by the
-// first argument (the README's pictures are made this way); a second argument is shown as the
-// component check's status text.
+// one argument (the README's picture is made this way).
 
 #include "loader/fMain.h"
 #include "platform/gui/Messages.h"
@@ -13,8 +12,8 @@
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: %s picture.png [status]\n", argv[0]);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s picture.png\n", argv[0]);
         return 2;
     }
     // An empty registry of its own: the picture shows the default product name.
@@ -24,8 +23,6 @@ int main(int argc, char** argv) {
     // The picture shows the window before its sequence runs.
     QCoreApplication::removePostedEvents(&form, gui::MessageEventType(WM_LOADER_START));
     form.show();
-    if (argc == 3)
-        form.VantuStatus(&form, QString::fromLocal8Bit(argv[2]));
     if (!form.grab().save(QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
