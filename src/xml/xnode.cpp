@@ -4,84 +4,81 @@
 
 namespace {
 
-String attributeText(const TStringList& properties) {
-    String text;
-    for (int i = 0; i < properties.Count(); ++i) {
-        const String name = properties.Names(i);
-        text += u' ' + name + QStringLiteral("=\"") + properties.Values(name) + u'"';
-    }
+bool isTrimmed(QChar c) {
+    return c.unicode() <= u' ';
+}
+
+QStringView trimmed(QStringView text) {
+    while (!text.isEmpty() && isTrimmed(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isTrimmed(text.back()))
+        text.chop(1);
     return text;
+}
+
+// The name of a "name=value" line; none when it has no "=".
+QStringView nameOf(const String& line, qsizetype& eq) {
+    eq = line.indexOf(u'=');
+    return eq < 0 ? QStringView() : QStringView(line).first(eq);
+}
+
+// Appends ' name="value"' per line. The value is the one Values(name) gives, that of the
+// first line with the name (ignoring case), so an earlier duplicate's value wins.
+void appendAttributes(const TStringList& properties, String& out) {
+    const int count = properties.Count();
+    for (int i = 0; i < count; ++i) {
+        qsizetype eq = -1;
+        const QStringView name = nameOf(properties.Strings(i), eq);
+        QStringView value;
+        for (int j = 0; j < count; ++j) {
+            const String& line = properties.Strings(j);
+            qsizetype at = -1;
+            const QStringView other = nameOf(line, at);
+            if (at >= 0 && other.size() == name.size() &&
+                other.compare(name, Qt::CaseInsensitive) == 0) {
+                value = QStringView(line).sliced(at + 1);
+                break;
+            }
+        }
+        out += u' ';
+        out += name;
+        out += u"=\"";
+        out += value;
+        out += u'"';
+    }
 }
 
 } // namespace
 
-// The reader: tokens first, then the tree. A token list lives for one read only.
-class TParseToken {
-public:
-    explicit TParseToken(String text) : text_(std::move(text)) {}
-    virtual ~TParseToken() = default;
-    TParseToken(const TParseToken&) = delete;
-    TParseToken& operator=(const TParseToken&) = delete;
-    const String& Text() const { return text_; }
-
-private:
-    String text_;
-};
-
-// The text between "<" and ">".
-class TTagToken : public TParseToken {
-    using TParseToken::TParseToken;
-};
-
-// Text outside angle brackets.
-class TDataToken : public TParseToken {
-    using TParseToken::TParseToken;
-};
-
+// The reader: one pass that cuts the text at every "<" and ">". What stands before a "<" is
+// body text, what stands before a ">" is a tag; a rest after the last mark counts as what its
+// mark opened.
 class TXNodeReader {
 public:
     static void Read(TXNode& root, const String& text);
 
 private:
-    static std::vector<std::unique_ptr<TParseToken>> tokenize(const String& text);
-    static void splitAttributes(const String& text, TStringList& properties);
+    explicit TXNodeReader(TXNode& root) : root_(root), current_(&root) {}
+    void tag(QStringView t);
+    static void splitAttributes(QStringView text, TStringList& properties);
+
+    TXNode& root_;
+    TXNode* current_;
+    String buffer_;
 };
 
-std::vector<std::unique_ptr<TParseToken>> TXNodeReader::tokenize(const String& text) {
-    std::vector<std::unique_ptr<TParseToken>> tokens;
-    qsizetype start = 0;
-    bool lastWasOpen = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != u'<' && c != u'>')
-            continue;
-        if (i > start) {
-            if (c == u'<')
-                tokens.push_back(std::make_unique<TDataToken>(text.mid(start, i - start)));
-            else
-                tokens.push_back(std::make_unique<TTagToken>(text.mid(start, i - start)));
-        }
-        start = i + 1;
-        lastWasOpen = c == u'<';
-    }
-    if (start < text.size()) {
-        if (lastWasOpen)
-            tokens.push_back(std::make_unique<TTagToken>(text.mid(start)));
-        else
-            tokens.push_back(std::make_unique<TDataToken>(text.mid(start)));
-    }
-    return tokens;
-}
-
-void TXNodeReader::splitAttributes(const String& text, TStringList& properties) {
-    const String attributes = rtl::Trim(text) + u' ';
-    if (attributes.size() == 1)
+void TXNodeReader::splitAttributes(QStringView text, TStringList& properties) {
+    const QStringView attributes = trimmed(text);
+    if (attributes.isEmpty())
         return;
-    qsizetype start = 0;
-    for (qsizetype blank = attributes.indexOf(u' '); blank >= 0;
-         start = blank + 1, blank = attributes.indexOf(u' ', start)) {
-        const QStringView token = QStringView(attributes).sliced(start, blank - start);
-        const qsizetype eq = token.indexOf(u'=');
+    // Blank-separated, as if one blank followed the last.
+    for (qsizetype start = 0; start <= attributes.size();) {
+        qsizetype blank = attributes.indexOf(QChar(u' '), start);
+        if (blank < 0)
+            blank = attributes.size();
+        const QStringView token = attributes.sliced(start, blank - start);
+        start = blank + 1;
+        const qsizetype eq = token.indexOf(QChar(u'='));
         if (eq <= 0)
             continue; // no name: dropped
         QStringView value = token.sliced(eq + 1);
@@ -89,42 +86,62 @@ void TXNodeReader::splitAttributes(const String& text, TStringList& properties) 
             value = value.sliced(1);
         if (value.endsWith(u'"'))
             value.chop(1);
-        properties.Add(token.first(eq).toString() + u'=' + value.toString());
+        String line;
+        line.reserve(eq + 1 + value.size());
+        line.append(token.first(eq)).append(u'=').append(value);
+        properties.Add(line);
+    }
+}
+
+void TXNodeReader::tag(QStringView t) {
+    const qsizetype slash = t.indexOf(QChar(u'/')) + 1; // 1-based, 0 when there is none
+    const qsizetype blank = t.indexOf(QChar(u' '));
+    if (slash > 0 && slash == t.size()) {
+        TXNode* child = current_->addParsedChild();
+        child->tag_ = (blank < 0 ? t.first(t.size() - 1) : t.first(blank)).toString();
+        if (blank >= 0)
+            splitAttributes(t.sliced(blank, t.size() - 1 - blank), *child->properties_);
+        buffer_.truncate(0);
+    } else if (slash == 1) {
+        current_->body_ = trimmed(buffer_).toString();
+        buffer_.truncate(0);
+        // The node being assigned is the top: its own Parent, if any, is another tree's.
+        if (current_ != &root_ && current_->parent_)
+            current_ = current_->parent_;
+    } else if (t.startsWith(u'?')) {
+        return;
+    } else {
+        if (!current_->tag_.isEmpty())
+            current_ = current_->addParsedChild();
+        current_->tag_ = (blank < 0 ? t : t.first(blank)).toString();
+        if (blank >= 0)
+            splitAttributes(t.sliced(blank), *current_->properties_);
     }
 }
 
 void TXNodeReader::Read(TXNode& root, const String& text) {
-    TXNode* current = &root;
-    String buffer;
-    for (const auto& token : tokenize(text)) {
-        const String& t = token->Text();
-        if (dynamic_cast<const TDataToken*>(token.get())) {
-            buffer += t;
+    TXNodeReader reader(root);
+    const QStringView all(text);
+    qsizetype start = 0;
+    bool lastWasOpen = false;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QChar c = all[i];
+        if (c != u'<' && c != u'>')
             continue;
+        if (i > start) {
+            if (c == u'<')
+                reader.buffer_ += all.sliced(start, i - start);
+            else
+                reader.tag(all.sliced(start, i - start));
         }
-        const qsizetype slash = t.indexOf(u'/') + 1; // 1-based, 0 when there is none
-        const qsizetype blank = t.indexOf(u' ');
-        if (slash > 0 && slash == t.size()) {
-            TXNode* child = current->addParsedChild();
-            child->tag_ = blank < 0 ? t.first(t.size() - 1) : t.first(blank);
-            if (blank >= 0)
-                splitAttributes(t.sliced(blank, t.size() - 1 - blank), *child->properties_);
-            buffer.clear();
-        } else if (slash == 1) {
-            current->body_ = rtl::Trim(buffer);
-            buffer.clear();
-            // The node being assigned is the top: its own Parent, if any, is another tree's.
-            if (current != &root && current->parent_)
-                current = current->parent_;
-        } else if (t.startsWith(u'?')) {
-            continue;
-        } else {
-            if (!current->tag_.isEmpty())
-                current = current->addParsedChild();
-            current->tag_ = blank < 0 ? t : t.first(blank);
-            if (blank >= 0)
-                splitAttributes(t.sliced(blank), *current->properties_);
-        }
+        start = i + 1;
+        lastWasOpen = c == u'<';
+    }
+    if (start < all.size()) {
+        if (lastWasOpen)
+            reader.tag(all.sliced(start));
+        else
+            reader.buffer_ += all.sliced(start);
     }
 }
 
@@ -191,16 +208,28 @@ namespace {
 // Writes a node that has no content whole and returns false; for one with content, writes the
 // opening tag and the body and returns true: its children and closing tag follow.
 bool writeOpening(const TXNode& node, const String& tag, bool hasContent, String& out) {
-    const String attributes = attributeText(*node.Properties());
     if (hasContent) {
-        out += u'<' + tag + attributes + u'>' + node.Body();
+        out += u'<';
+        out += tag;
+        appendAttributes(*node.Properties(), out);
+        out += u'>';
+        out += node.Body();
         return true;
     }
     if (node.ShortTags()) {
-        if (!rtl::Trim(tag).isEmpty())
-            out += u'<' + tag + attributes + QStringLiteral(" />\r\n");
+        if (!trimmed(tag).isEmpty()) {
+            out += u'<';
+            out += tag;
+            appendAttributes(*node.Properties(), out);
+            out += u" />\r\n";
+        }
     } else {
-        out += u'<' + tag + attributes + QStringLiteral("></") + tag + QStringLiteral(">\r\n");
+        out += u'<';
+        out += tag;
+        appendAttributes(*node.Properties(), out);
+        out += u"></";
+        out += tag;
+        out += u">\r\n";
     }
     return false;
 }
@@ -221,7 +250,9 @@ void writeTree(const TXNode& node, String& out) {
             if (writeOpening(*child, child->Tag(), hasContent(*child), out))
                 open.emplace_back(child, 0);
         } else {
-            out += QStringLiteral("</") + parent->Tag() + QStringLiteral(">\r\n");
+            out += u"</";
+            out += parent->Tag();
+            out += u">\r\n";
             open.pop_back();
         }
     }
