@@ -109,7 +109,9 @@ QByteArray BuildVersionInfo(const VersionInfoContents& contents) {
         for (const VersionStringTable& table : contents.stringTables) {
             w.node(table.languageCodePage.toUpper(), TextValue, 0, {}, [&] {
                 for (const auto& [key, value] : table.strings)
-                    w.node(key, TextValue, quint16(value.size() + 1), [&] { w.text(value); });
+                    // Captured by name: clang before 16 cannot capture a structured binding.
+                    w.node(key, TextValue, quint16(value.size() + 1),
+                           [&w, &text = value] { w.text(text); });
             });
         }
     };

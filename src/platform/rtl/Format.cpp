@@ -9,6 +9,10 @@ namespace {
 
 using Kind = TVarRec::Kind;
 
+// Padding beyond this is a placeholder gone wrong ("%999999999d", or a width argument taken from
+// bad data), not a layout: it would ask for gigabytes and end the program instead of failing.
+constexpr int kMaxPadding = 1 << 20;
+
 struct Spec {
     bool leftJustify = false;
     int width = -1;
@@ -97,6 +101,8 @@ String Formatter::run() {
             }
             number = readNumber(i);
         }
+        if (number > kMaxPadding)
+            invalid();
         spec.width = number;
         if (i < format_.size() && format_[i] == u'.') {
             ++i;
@@ -128,6 +134,9 @@ String zeroPadded(String digits, int precision) {
 }
 
 String Formatter::convert(const Spec& spec, const TVarRec& arg) {
+    // The precision of an integer pads it with zeros; of text and floating-point numbers it cuts.
+    if (spec.precision > kMaxPadding && QStringView(u"dux").contains(spec.type))
+        invalid();
     switch (spec.type.unicode()) {
     case u'd':
         if (!arg.isInteger())

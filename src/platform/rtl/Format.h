@@ -6,6 +6,8 @@
 // (integers), e f g n m (floating-point numbers), s (text or a character), p (a pointer).
 // A placeholder that does not fit its argument raises EConvertError "Format '%s' invalid or
 // incompatible with argument"; one without an argument raises "No argument for format '%s'".
+// A width, or a precision of d u x, above 1,048,576 counts as not fitting: padding that large
+// is a fault in the format, and would otherwise exhaust memory.
 
 #include <initializer_list>
 #include <variant>

@@ -64,6 +64,10 @@ TEST(Format, RaisesTheTwoConversionErrors) {
         {"%s %s", {"one"}, "No argument for format '%s %s'"},
         {"%q", {1}, "Format '%q' invalid or incompatible with argument"},
         {"50%", {}, "Format '50%' invalid or incompatible with argument"},
+        // Padding that would need gigabytes.
+        {"%999999999d", {5}, "Format '%999999999d' invalid or incompatible with argument"},
+        {"%.999999999d", {5}, "Format '%.999999999d' invalid or incompatible with argument"},
+        {"%*s", {2000000, "x"}, "Format '%*s' invalid or incompatible with argument"},
     };
     for (const auto& c : cases) {
         try {

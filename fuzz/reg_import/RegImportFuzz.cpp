@@ -1,0 +1,135 @@
+// libFuzzer target: .reg import into a registry of its own (KOLVA_REGISTRY_DIR). The parser
+// takes any bytes and fails only with ERegFileError; what it reads is written out again and
+// read back the same; the import of a file the parser refuses changes nothing, and an import
+// that succeeds leaves every value the file sets readable as it was given.
+
+#include "FuzzCheck.h"
+#include "RegCommands.h"
+#include "RegFile.h"
+#include "platform/os/registry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <map>
+
+namespace {
+
+QTemporaryDir* g_base = nullptr;
+
+String Describe(const RegFileItem& item) {
+    return QStringLiteral("%1 %2 [%3] %4:%5")
+        .arg(int(item.kind))
+        .arg(FullRegKeyName(item.key), item.name)
+        .arg(item.value.type)
+        .arg(QString::fromLatin1(item.value.data.toHex()));
+}
+
+String Describe(const std::vector<RegFileItem>& items) {
+    String text;
+    for (const RegFileItem& item : items)
+        text += Describe(item) + u'\n';
+    return text;
+}
+
+bool IsAscii(const String& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
+}
+
+// What regedit can write back: the keys and their values, in the file's order.
+std::vector<RegFileItem> Writable(const std::vector<RegFileItem>& items) {
+    std::vector<RegFileItem> kept;
+    for (const RegFileItem& item : items)
+        if (item.kind == RegFileItem::Key || item.kind == RegFileItem::Value)
+            kept.push_back(item);
+    return kept;
+}
+
+void CheckRoundTrip(const std::vector<RegFileItem>& items) {
+    std::vector<RegFileKey> keys;
+    for (const RegFileItem& item : Writable(items)) {
+        if (item.kind == RegFileItem::Key)
+            keys.push_back({item.key, {}});
+        else
+            keys.back().values.emplace_back(item.name, item.value);
+    }
+    std::vector<RegFileItem> again = ParseRegFile(FormatRegFile(keys));
+    const std::vector<RegFileItem> expected = Writable(items);
+    bool same = expected.size() == again.size();
+    for (size_t i = 0; same && i < expected.size(); ++i)
+        same = expected[i].kind == again[i].kind && expected[i].key.root == again[i].key.root &&
+               expected[i].key.path == again[i].key.path && expected[i].name == again[i].name &&
+               expected[i].value == again[i].value;
+    if (!same)
+        fuzz::Fail("written out and read back", Describe(expected), Describe(again));
+}
+
+int Import(const QByteArray& bytes, String& messages) {
+    const String file = g_base->filePath(QStringLiteral("import.reg"));
+    QFile out(file);
+    fuzz::Check(out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                    out.write(bytes) == bytes.size(),
+                "the .reg file can be written");
+    out.close();
+    String outText;
+    QTextStream outStream(&outText), errStream(&messages);
+    return RunRegCommand({QStringLiteral("import"), file}, outStream, errStream);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static QCoreApplication app(*argc, *argv);
+    g_base = new QTemporaryDir(); // lives as long as the process
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    std::optional<std::vector<RegFileItem>> items;
+    try {
+        items = ParseRegFile(bytes);
+    } catch (const ERegFileError& e) {
+        fuzz::Check(e.Line() >= 1, "a fault names its line");
+    }
+    if (items)
+        CheckRoundTrip(*items);
+
+    // A registry of its own for every input.
+    const String folder = g_base->filePath(QStringLiteral("registry"));
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    qputenv("KOLVA_REGISTRY_DIR", QFile::encodeName(folder));
+    String messages;
+    const int code = Import(bytes, messages);
+    fuzz::Check(code == 0 || code == 1, "the import answers 0 or 1");
+    if (!items) {
+        fuzz::Check(code == 1, "a refused file fails the import");
+        fuzz::Check(QDir(folder).isEmpty(), "a refused file touches no hive");
+        return 0;
+    }
+    if (code != 0)
+        return 0;
+
+    // Without deletions, the last value each name gets is the one the registry holds.
+    std::map<String, const RegFileItem*> last;
+    for (const RegFileItem& item : *items) {
+        if (item.kind == RegFileItem::DeleteKey || item.kind == RegFileItem::DeleteValue ||
+            !IsAscii(item.key.path) || !IsAscii(item.name))
+            return 0;
+        if (item.kind == RegFileItem::Value)
+            last[RootKeyName(item.key.root) + item.key.path.toLower() + u'\n' +
+                 item.name.toLower()] = &item;
+    }
+    for (const auto& [name, item] : last) {
+        TRegistry reg(KEY_READ);
+        reg.setRootKey(item->key.root);
+        fuzz::Check(reg.OpenKeyReadOnly(item->key.path), "an imported key exists");
+        const std::optional<TRegValue> value = reg.ReadValue(item->name);
+        if (!value || !(*value == item->value))
+            fuzz::Fail("an imported value reads back", Describe(*item),
+                       value ? QString::fromLatin1(value->data.toHex()) : QStringLiteral("(none)"));
+    }
+    return 0;
+}
