@@ -2,6 +2,8 @@
 
 #include "platform/rtl/Exception.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isTrimmed(QChar c) {
@@ -14,6 +16,15 @@ QStringView trimmed(QStringView text) {
     while (!text.isEmpty() && isTrimmed(text.back()))
         text.chop(1);
     return text;
+}
+
+// The first `c` in `text` from `from` on, or -1; a plain loop beats the general search on the
+// short pieces of a tag.
+qsizetype find(QStringView text, char16_t c, qsizetype from = 0) {
+    for (qsizetype i = from; i < text.size(); ++i)
+        if (text[i].unicode() == c)
+            return i;
+    return -1;
 }
 
 // The name of a "name=value" line; none when it has no "=".
@@ -62,10 +73,24 @@ private:
     void tag(QStringView t);
     static void splitAttributes(QStringView text, TStringList& properties);
 
+    // Tags repeat: nodes of the same name share one copy of it.
+    String tagName(QStringView name);
+
     TXNode& root_;
     TXNode* current_;
     String buffer_;
+    std::vector<String> tags_; // the first few distinct tags, most documents have no more
 };
+
+String TXNodeReader::tagName(QStringView name) {
+    for (const String& known : tags_)
+        if (known == name)
+            return known;
+    String tag = name.toString();
+    if (tags_.size() < 32)
+        tags_.push_back(tag);
+    return tag;
+}
 
 void TXNodeReader::splitAttributes(QStringView text, TStringList& properties) {
     const QStringView attributes = trimmed(text);
@@ -73,12 +98,12 @@ void TXNodeReader::splitAttributes(QStringView text, TStringList& properties) {
         return;
     // Blank-separated, as if one blank followed the last.
     for (qsizetype start = 0; start <= attributes.size();) {
-        qsizetype blank = attributes.indexOf(QChar(u' '), start);
+        qsizetype blank = find(attributes, u' ', start);
         if (blank < 0)
             blank = attributes.size();
         const QStringView token = attributes.sliced(start, blank - start);
         start = blank + 1;
-        const qsizetype eq = token.indexOf(QChar(u'='));
+        const qsizetype eq = find(token, u'=');
         if (eq <= 0)
             continue; // no name: dropped
         QStringView value = token.sliced(eq + 1);
@@ -86,19 +111,20 @@ void TXNodeReader::splitAttributes(QStringView text, TStringList& properties) {
             value = value.sliced(1);
         if (value.endsWith(u'"'))
             value.chop(1);
-        String line;
-        line.reserve(eq + 1 + value.size());
-        line.append(token.first(eq)).append(u'=').append(value);
+        String line(eq + 1 + value.size(), Qt::Uninitialized);
+        QChar* out = std::copy(token.begin(), token.begin() + eq, line.data());
+        *out++ = u'=';
+        std::copy(value.begin(), value.end(), out);
         properties.Add(line);
     }
 }
 
 void TXNodeReader::tag(QStringView t) {
-    const qsizetype slash = t.indexOf(QChar(u'/')) + 1; // 1-based, 0 when there is none
-    const qsizetype blank = t.indexOf(QChar(u' '));
+    const qsizetype slash = find(t, u'/') + 1; // 1-based, 0 when there is none
+    const qsizetype blank = find(t, u' ');
     if (slash > 0 && slash == t.size()) {
         TXNode* child = current_->addParsedChild();
-        child->tag_ = (blank < 0 ? t.first(t.size() - 1) : t.first(blank)).toString();
+        child->tag_ = tagName(blank < 0 ? t.first(t.size() - 1) : t.first(blank));
         if (blank >= 0)
             splitAttributes(t.sliced(blank, t.size() - 1 - blank), *child->properties_);
         buffer_.truncate(0);
@@ -113,7 +139,7 @@ void TXNodeReader::tag(QStringView t) {
     } else {
         if (!current_->tag_.isEmpty())
             current_ = current_->addParsedChild();
-        current_->tag_ = (blank < 0 ? t : t.first(blank)).toString();
+        current_->tag_ = tagName(blank < 0 ? t : t.first(blank));
         if (blank >= 0)
             splitAttributes(t.sliced(blank), *current_->properties_);
     }
