@@ -42,6 +42,7 @@ void ObjectToXml(benchmark::State& state) {
         bytes += xml.size();
     }
     state.SetBytesProcessed(bytes);
+    state.counters["chars"] = double(portfolioXml().size());
 }
 
 void XmlToObject(benchmark::State& state) {

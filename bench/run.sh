@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-bench"
 jobs=${KOLVA_BENCH_JOBS:-2}
-repetitions=${KOLVA_BENCH_REPETITIONS:-3}
+repetitions=${KOLVA_BENCH_REPETITIONS:-5}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOLVA_SANITIZE=OFF >/dev/null
 ninja -C "$build" -j"$jobs" kolva_benchmarks
