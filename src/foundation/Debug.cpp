@@ -219,6 +219,7 @@ struct LogName {
     String name;
     QByteArray encoded;  // for opening
     QByteArray expanded; // absolute and clean, as the size check looks it up
+    bool relative = false; // then expanded afresh each time: the current folder may change
     bool wildcards = false;
 };
 
@@ -230,6 +231,7 @@ LogName currentLogName() {
         last.name = logFileName(configured);
         last.encoded = QFile::encodeName(last.name);
         last.expanded = QFile::encodeName(rtl::ExpandFileName(last.name));
+        last.relative = QDir::isRelativePath(last.name);
         last.wildcards = rtl::ExtractFileName(last.name).contains(u'*') ||
                          rtl::ExtractFileName(last.name).contains(u'?');
     }
@@ -241,8 +243,10 @@ LogName currentLogName() {
 bool mayBeTooLarge(const LogName& log) {
     if (log.wildcards)
         return true;
+    const QByteArray expanded =
+        log.relative ? QFile::encodeName(rtl::ExpandFileName(log.name)) : log.expanded;
     struct stat info {};
-    if (::stat(log.expanded.constData(), &info) != 0 || S_ISDIR(info.st_mode))
+    if (::stat(expanded.constData(), &info) != 0 || S_ISDIR(info.st_mode))
         return false;
     return static_cast<int>(static_cast<quint32>(info.st_size)) >
            int(foundation::logformat::kMaxLogSize);
