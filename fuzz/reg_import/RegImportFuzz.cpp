@@ -11,7 +11,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <map>
 
 namespace {
@@ -65,6 +67,45 @@ void CheckRoundTrip(const std::vector<RegFileItem>& items) {
         fuzz::Fail("written out and read back", Describe(expected), Describe(again));
 }
 
+// The file's text, decoded the way regedit's files come: a byte-order mark, else UTF-8, else ANSI.
+String Text(const QByteArray& bytes) {
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const String text = utf8.decode(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+    return utf8.hasError() ? String::fromLatin1(bytes) : text;
+}
+
+bool IsAsciiHexDigit(QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// A REG_DWORD comes from "dword:" and up to eight hexadecimal digits that spell its value.
+void CheckDwordsSpelled(const String& text, const std::vector<RegFileItem>& items) {
+    for (const RegFileItem& item : items) {
+        if (item.kind != RegFileItem::Value || item.value.type != REG_DWORD ||
+            item.value.data.size() != 4)
+            continue;
+        const quint32 value = qFromLittleEndian<quint32>(item.value.data.constData());
+        bool spelled = false;
+        for (qsizetype at = text.indexOf(QStringLiteral("dword:"), 0, Qt::CaseInsensitive);
+             at >= 0 && !spelled;
+             at = text.indexOf(QStringLiteral("dword:"), at + 1, Qt::CaseInsensitive)) {
+            qsizetype end = at + 6;
+            while (end < text.size() && IsAsciiHexDigit(text[end]))
+                ++end;
+            bool ok = false;
+            spelled = end > at + 6 && end - at - 6 <= 8 &&
+                      text.mid(at + 6, end - at - 6).toUInt(&ok, 16) == value && ok;
+        }
+        if (!spelled)
+            fuzz::Fail("a dword value is spelled in hexadecimal digits", QString::number(value, 16),
+                       Describe(item));
+    }
+}
+
 int Import(const QByteArray& bytes, String& messages) {
     const String file = g_base->filePath(QStringLiteral("import.reg"));
     QFile out(file);
@@ -93,8 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const ERegFileError& e) {
         fuzz::Check(e.Line() >= 1, "a fault names its line");
     }
-    if (items)
+    if (items) {
         CheckRoundTrip(*items);
+        CheckDwordsSpelled(Text(bytes), *items);
+    }
 
     // A registry of its own for every input.
     const String folder = g_base->filePath(QStringLiteral("registry"));

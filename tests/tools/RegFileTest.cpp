@@ -110,6 +110,10 @@ TEST(RegFile, MalformedFileFailsAtItsLine) {
         {head + "\"a\" \"b\"\n", 4, "= ontbreekt"},
         {head + "\"a\"=dword:123456789\n", 4, "ongeldige dword-waarde"},
         {head + "\"a\"=dword:\n", 4, "ongeldige dword-waarde"},
+        // Characters beyond ASCII are no hexadecimal digits, whatever isxdigit() says of them.
+        {head + "\"a\"=dword:\u374c\n", 4, "ongeldige dword-waarde"},
+        {head + "\"a\"=hex(\u374c):00\n", 4, "ongeldig type"},
+        {head + "\"a\"=hex:\u374c\u374c\n", 4, "ongeldige byte"},
         {head + "\"a\"=hex:01,2\n", 4, "ongeldige byte '2'"},
         {head + "\"a\"=hex:01,,02\n", 4, "ongeldige byte ''"},
         {head + "\"a\"=hex(zz):00\n", 4, "ongeldig type"},

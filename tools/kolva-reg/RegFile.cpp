@@ -29,7 +29,11 @@ String Decode(const QByteArray& bytes) {
 bool IsHexDigits(const String& text, qsizetype min, qsizetype max) {
     if (text.size() < min || text.size() > max)
         return false;
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return isxdigit(c.unicode()); });
+    // Only ASCII digits: isxdigit() is undefined beyond 255, and glibc says yes to thousands of
+    // other characters there, which then read as 0.
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    });
 }
 
 class Parser {
