@@ -44,6 +44,47 @@ TFormatSettings MakeSettings(FuzzedDataProvider& in) {
     return settings;
 }
 
+// One placeholder with flags, width and precision, checked against the text written out by hand.
+void CheckPlaceholder(FuzzedDataProvider& in) {
+    const bool left = in.ConsumeBool();
+    const int width = in.ConsumeIntegralInRange(-1, 40);
+    const int precision = in.ConsumeIntegralInRange(-1, 40);
+    const char type = "dusx"[in.ConsumeIntegralInRange(0, 3)];
+    const bool wide = in.ConsumeBool();
+    const qint64 number = wide ? in.ConsumeIntegral<qint64>() : in.ConsumeIntegral<int>();
+    const String text = String::fromUtf8(in.ConsumeRandomLengthString(48));
+
+    String format = QStringLiteral("%");
+    if (left)
+        format += u'-';
+    if (width >= 0)
+        format += String::number(width);
+    if (precision >= 0)
+        format += u'.' + String::number(precision);
+    format += QChar::fromLatin1(type);
+
+    String expected;
+    if (type == 's') {
+        expected = precision >= 0 ? text.left(precision) : text;
+    } else {
+        const quint64 bits = wide ? quint64(number) : quint64(quint32(number));
+        String digits = type == 'd'
+                            ? String::number(number < 0 ? -(number + 1) + 1ULL : quint64(number))
+                        : type == 'u' ? String::number(bits)
+                                      : String::number(bits, 16).toUpper();
+        if (digits.size() < precision)
+            digits.prepend(String(precision - digits.size(), u'0'));
+        expected = (type == 'd' && number < 0 ? QStringLiteral("-") : String()) + digits;
+    }
+    if (expected.size() < width)
+        expected = left ? expected.leftJustified(width) : expected.rightJustified(width);
+
+    const TVarRec arg = type == 's' ? TVarRec(text) : wide ? TVarRec(number) : TVarRec(int(number));
+    const String actual = Format(format, {arg});
+    if (actual != expected)
+        fuzz::Fail("one placeholder", format + QStringLiteral(" gives ") + expected, actual);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -73,5 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::CheckEqual(u'%' + args[0].asString() + u'%',
                          Format(QStringLiteral("%%%0:s%%"), {args[0]}, settings), "%% around %s");
     }
+
+    // The same bytes read once more as a single placeholder and its argument.
+    FuzzedDataProvider again(data, size);
+    CheckPlaceholder(again);
     return 0;
 }

@@ -136,6 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes = QByteArray::fromStdString(rest);
     CheckWrap(bytes, width);
     CheckEntry(QByteArray(qsizetype(width % 7), 'P') + "] ", bytes);
+    const QByteArray field = foundation::logformat::Fitted(bytes, width);
+    fuzz::Check(field.size() == width && !(field.startsWith(' ') && field.trimmed().size() > 0) &&
+                    bytes.left(width).contains(field.trimmed()),
+                "a fitted field is its trimmed text padded to the width");
     CheckLog(String::fromUtf8(bytes));
     return 0;
 }
