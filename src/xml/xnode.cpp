@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exception.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 
 namespace {
@@ -27,37 +28,66 @@ qsizetype find(QStringView text, char16_t c, qsizetype from = 0) {
     return -1;
 }
 
-// The name of a "name=value" line; none when it has no "=".
-QStringView nameOf(const String& line, qsizetype& eq) {
-    eq = line.indexOf(u'=');
-    return eq < 0 ? QStringView() : QStringView(line).first(eq);
+// A "name=value" line and the place of its first "=", -1 when it has none.
+struct Line {
+    QStringView text;
+    qsizetype eq;
+    QStringView name() const { return eq < 0 ? QStringView() : text.first(eq); }
+};
+using Lines = QVarLengthArray<Line, 16>;
+
+void addLine(QStringView text, Lines& lines) {
+    lines.append(Line{text, find(text, u'=')});
 }
 
-// Appends ' name="value"' per line. The value is the one Values(name) gives, that of the
-// first line with the name (ignoring case), so an earlier duplicate's value wins.
-void appendAttributes(const TStringList& properties, String& out) {
-    const int count = properties.Count();
-    for (int i = 0; i < count; ++i) {
-        qsizetype eq = -1;
-        const QStringView name = nameOf(properties.Strings(i), eq);
-        QStringView value;
-        for (int j = 0; j < count; ++j) {
-            const String& line = properties.Strings(j);
-            qsizetype at = -1;
-            const QStringView other = nameOf(line, at);
-            if (at >= 0 && other.size() == name.size() &&
-                other.compare(name, Qt::CaseInsensitive) == 0) {
-                value = QStringView(line).sliced(at + 1);
-                break;
-            }
+// The lines of a node's attribute text as the reader keeps it: blank-separated, none empty.
+void splitLines(QStringView text, Lines& lines) {
+    if (text.isEmpty())
+        return;
+    for (qsizetype start = 0;;) {
+        const qsizetype blank = find(text, u' ', start);
+        if (blank < 0) {
+            addLine(text.sliced(start), lines);
+            return;
         }
-        out += u' ';
-        out += name;
-        out += u"=\"";
-        out += value;
-        out += u'"';
+        addLine(text.sliced(start, blank - start), lines);
+        start = blank + 1;
     }
 }
+
+// Appends to a string through a pointer, growing it in doubling steps; Finish gives the string
+// its final length.
+class TextOut {
+public:
+    explicit TextOut(String& text) : text_(text), at_(text.size()), capacity_(at_) {}
+
+    void Put(QStringView piece) {
+        if (piece.isEmpty())
+            return;
+        reserve(piece.size());
+        std::copy(piece.begin(), piece.end(), data_ + at_);
+        at_ += piece.size();
+    }
+    void Put(char16_t c) {
+        reserve(1);
+        data_[at_++] = QChar(c);
+    }
+    void Finish() { text_.resize(at_); }
+
+private:
+    void reserve(qsizetype n) {
+        if (at_ + n <= capacity_)
+            return;
+        text_.resize(std::max(at_ + n, 2 * capacity_ + 256));
+        data_ = text_.data();
+        capacity_ = text_.size();
+    }
+
+    String& text_;
+    QChar* data_ = nullptr;
+    qsizetype at_;
+    qsizetype capacity_;
+};
 
 } // namespace
 
@@ -66,19 +96,31 @@ void appendAttributes(const TStringList& properties, String& out) {
 // mark opened.
 class TXNodeReader {
 public:
-    static void Read(TXNode& root, const String& text);
+    static void Read(TXNode& root, QStringView text);
 
 private:
     explicit TXNodeReader(TXNode& root) : root_(root), current_(&root) {}
     void tag(QStringView t);
-    static void splitAttributes(QStringView text, TStringList& properties);
+    void splitAttributes(QStringView text, TXNode& node);
+
+    // Body text usually comes in one piece between two tags: it stays a view of the input until
+    // a second piece joins it.
+    void addData(QStringView piece);
+    QStringView data() const { return joined_ ? QStringView(buffer_) : pending_; }
+    void dropData() {
+        pending_ = {};
+        joined_ = false;
+    }
 
     // Tags repeat: nodes of the same name share one copy of it.
     String tagName(QStringView name);
 
     TXNode& root_;
     TXNode* current_;
+    QStringView pending_;
+    bool joined_ = false;
     String buffer_;
+    std::vector<QChar> lines_; // the attribute lines of one tag while they are built
     std::vector<String> tags_; // the first few distinct tags, most documents have no more
 };
 
@@ -92,10 +134,29 @@ String TXNodeReader::tagName(QStringView name) {
     return tag;
 }
 
-void TXNodeReader::splitAttributes(QStringView text, TStringList& properties) {
+void TXNodeReader::addData(QStringView piece) {
+    if (joined_) {
+        buffer_ += piece;
+    } else if (pending_.isEmpty()) {
+        pending_ = piece;
+    } else {
+        buffer_.truncate(0);
+        buffer_ += pending_;
+        buffer_ += piece;
+        joined_ = true;
+    }
+}
+
+void TXNodeReader::splitAttributes(QStringView text, TXNode& node) {
     const QStringView attributes = trimmed(text);
     if (attributes.isEmpty())
         return;
+    // The lines never take more room than the text they come from: quotes go, and only one
+    // blank stays between two lines.
+    if (lines_.size() < size_t(attributes.size()))
+        lines_.resize(size_t(attributes.size()));
+    QChar* const begin = lines_.data();
+    QChar* out = begin;
     // Blank-separated, as if one blank followed the last.
     for (qsizetype start = 0; start <= attributes.size();) {
         qsizetype blank = find(attributes, u' ', start);
@@ -111,11 +172,25 @@ void TXNodeReader::splitAttributes(QStringView text, TStringList& properties) {
             value = value.sliced(1);
         if (value.endsWith(u'"'))
             value.chop(1);
-        String line(eq + 1 + value.size(), Qt::Uninitialized);
-        QChar* out = std::copy(token.begin(), token.begin() + eq, line.data());
+        if (out != begin)
+            *out++ = u' ';
+        out = std::copy(token.begin(), token.begin() + eq, out);
         *out++ = u'=';
-        std::copy(value.begin(), value.end(), out);
-        properties.Add(line);
+        out = std::copy(value.begin(), value.end(), out);
+    }
+    if (out == begin)
+        return;
+    const QStringView lines(begin, out - begin);
+    if (node.properties_) {
+        Lines split;
+        splitLines(lines, split);
+        for (const Line& line : split)
+            node.properties_->Add(line.text.toString());
+    } else if (node.attributes_.isEmpty()) {
+        node.attributes_ = lines.toString();
+    } else {
+        node.attributes_ += u' ';
+        node.attributes_ += lines;
     }
 }
 
@@ -126,11 +201,11 @@ void TXNodeReader::tag(QStringView t) {
         TXNode* child = current_->addParsedChild();
         child->tag_ = tagName(blank < 0 ? t.first(t.size() - 1) : t.first(blank));
         if (blank >= 0)
-            splitAttributes(t.sliced(blank, t.size() - 1 - blank), *child->properties_);
-        buffer_.truncate(0);
+            splitAttributes(t.sliced(blank, t.size() - 1 - blank), *child);
+        dropData();
     } else if (slash == 1) {
-        current_->body_ = trimmed(buffer_).toString();
-        buffer_.truncate(0);
+        current_->body_ = trimmed(data()).toString();
+        dropData();
         // The node being assigned is the top: its own Parent, if any, is another tree's.
         if (current_ != &root_ && current_->parent_)
             current_ = current_->parent_;
@@ -141,37 +216,137 @@ void TXNodeReader::tag(QStringView t) {
             current_ = current_->addParsedChild();
         current_->tag_ = tagName(blank < 0 ? t : t.first(blank));
         if (blank >= 0)
-            splitAttributes(t.sliced(blank), *current_->properties_);
+            splitAttributes(t.sliced(blank), *current_);
     }
 }
 
-void TXNodeReader::Read(TXNode& root, const String& text) {
+void TXNodeReader::Read(TXNode& root, QStringView text) {
     TXNodeReader reader(root);
-    const QStringView all(text);
     qsizetype start = 0;
     bool lastWasOpen = false;
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        const QChar c = all[i];
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         if (c != u'<' && c != u'>')
             continue;
         if (i > start) {
             if (c == u'<')
-                reader.buffer_ += all.sliced(start, i - start);
+                reader.addData(text.sliced(start, i - start));
             else
-                reader.tag(all.sliced(start, i - start));
+                reader.tag(text.sliced(start, i - start));
         }
         start = i + 1;
         lastWasOpen = c == u'<';
     }
-    if (start < all.size()) {
-        if (lastWasOpen)
-            reader.tag(all.sliced(start));
-        else
-            reader.buffer_ += all.sliced(start);
+    if (start < text.size() && lastWasOpen)
+        reader.tag(text.sliced(start)); // a rest of body text would have no node to go to
+}
+
+// The writer, keeping its own stack rather than the call stack.
+class TXNodeWriter {
+public:
+    explicit TXNodeWriter(String& text) : out_(text) {}
+    // Appends the text of `node` and its subtree.
+    void Tree(const TXNode& node);
+    void Finish() { out_.Finish(); }
+
+private:
+    bool opening(const TXNode& node);
+    void attributes(const TXNode& node);
+    void closing(const TXNode& node) {
+        out_.Put(u"</");
+        out_.Put(node.tag_);
+        out_.Put(u">\r\n");
+    }
+
+    TextOut out_;
+    Lines lines_;
+    std::vector<std::pair<const TXNode*, size_t>> open_;
+};
+
+// Appends ' name="value"' per line. The value is the one Values(name) gives, that of the
+// first line with the name (ignoring case), so an earlier duplicate's value wins.
+void TXNodeWriter::attributes(const TXNode& node) {
+    lines_.clear();
+    if (node.properties_)
+        for (const String& line : node.properties_->lines())
+            addLine(line, lines_);
+    else
+        splitLines(node.attributes_, lines_);
+    for (const Line& line : lines_) {
+        const QStringView name = line.name();
+        QStringView value;
+        for (const Line& other : lines_)
+            if (other.eq >= 0 && other.eq == name.size() &&
+                other.name().compare(name, Qt::CaseInsensitive) == 0) {
+                value = other.text.sliced(other.eq + 1);
+                break;
+            }
+        out_.Put(u' ');
+        out_.Put(name);
+        out_.Put(u"=\"");
+        out_.Put(value);
+        out_.Put(u'"');
     }
 }
 
-TXNode::TXNode() : properties_(std::make_unique<TStringList>()) {}
+// Writes a node that has no content whole and returns false; for one with content, writes the
+// opening tag and the body and returns true: its children and closing tag follow.
+bool TXNodeWriter::opening(const TXNode& node) {
+    const String& tag = node.tag_;
+    if (!node.children_.empty() || !node.body_.isEmpty()) {
+        out_.Put(u'<');
+        out_.Put(tag);
+        attributes(node);
+        out_.Put(u'>');
+        out_.Put(node.body_);
+        return true;
+    }
+    if (node.shortTags_) {
+        if (!trimmed(tag).isEmpty()) {
+            out_.Put(u'<');
+            out_.Put(tag);
+            attributes(node);
+            out_.Put(u" />\r\n");
+        }
+    } else {
+        out_.Put(u'<');
+        out_.Put(tag);
+        attributes(node);
+        out_.Put(u"></");
+        out_.Put(tag);
+        out_.Put(u">\r\n");
+    }
+    return false;
+}
+
+void TXNodeWriter::Tree(const TXNode& node) {
+    if (!opening(node))
+        return;
+    open_.emplace_back(&node, 0);
+    while (!open_.empty()) {
+        auto& [parent, next] = open_.back();
+        if (next < parent->children_.size()) {
+            const TXNode& child = *parent->children_[next++];
+            if (opening(child))
+                open_.emplace_back(&child, 0);
+        } else {
+            closing(*parent);
+            open_.pop_back();
+        }
+    }
+}
+
+TXNode::TXNode() = default;
+
+TStringList* TXNode::makeProperties() const {
+    properties_ = std::make_unique<TStringList>();
+    Lines lines;
+    splitLines(attributes_, lines);
+    for (const Line& line : lines)
+        properties_->Add(line.text.toString());
+    attributes_ = String();
+    return properties_.get();
+}
 
 // Frees whole subtrees without recursion, so that no depth of nesting can exhaust the stack.
 void TXNode::destroyTrees(std::vector<std::unique_ptr<TXNode>>& pending) {
@@ -229,82 +404,33 @@ void TXNode::DeleteChildNode(int index) {
     destroyTrees(doomed);
 }
 
-namespace {
-
-// Writes a node that has no content whole and returns false; for one with content, writes the
-// opening tag and the body and returns true: its children and closing tag follow.
-bool writeOpening(const TXNode& node, const String& tag, bool hasContent, String& out) {
-    if (hasContent) {
-        out += u'<';
-        out += tag;
-        appendAttributes(*node.Properties(), out);
-        out += u'>';
-        out += node.Body();
-        return true;
-    }
-    if (node.ShortTags()) {
-        if (!trimmed(tag).isEmpty()) {
-            out += u'<';
-            out += tag;
-            appendAttributes(*node.Properties(), out);
-            out += u" />\r\n";
-        }
-    } else {
-        out += u'<';
-        out += tag;
-        appendAttributes(*node.Properties(), out);
-        out += u"></";
-        out += tag;
-        out += u">\r\n";
-    }
-    return false;
-}
-
-bool hasContent(const TXNode& node) {
-    return node.ChildNodeCount() > 0 || !node.Body().isEmpty();
-}
-
-// Appends the text of `node` and its subtree, keeping its own stack rather than the call stack.
-void writeTree(const TXNode& node, String& out) {
-    if (!writeOpening(node, node.Tag(), hasContent(node), out))
-        return;
-    std::vector<std::pair<const TXNode*, int>> open{{&node, 0}};
-    while (!open.empty()) {
-        auto& [parent, next] = open.back();
-        if (next < parent->ChildNodeCount()) {
-            const TXNode* child = parent->ChildNode(next++);
-            if (writeOpening(*child, child->Tag(), hasContent(*child), out))
-                open.emplace_back(child, 0);
-        } else {
-            out += u"</";
-            out += parent->Tag();
-            out += u">\r\n";
-            open.pop_back();
-        }
-    }
-}
-
-} // namespace
-
 String TXNode::XML() const {
     String out;
-    writeTree(*this, out);
+    TXNodeWriter writer(out);
+    writer.Tree(*this);
+    writer.Finish();
     return out;
 }
 
 void TXNode::setXML(const String& text) {
     if (!buildChildren_)
         return;
+    // The text may be a body or tag inside this very tree, which the clearing below frees.
+    const String source = text;
     body_.clear();
     destroyTrees(children_);
-    properties_->Clear();
+    if (properties_)
+        properties_->Clear();
+    attributes_.clear();
     tag_.clear();
-    TXNodeReader::Read(*this, text);
+    TXNodeReader::Read(*this, source);
 }
 
 String TXNode::StoredValue() const {
     String out = body_;
+    TXNodeWriter writer(out);
     for (const auto& child : children_)
-        writeTree(*child, out);
+        writer.Tree(*child);
+    writer.Finish();
     return out;
 }

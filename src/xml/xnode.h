@@ -36,8 +36,9 @@ public:
     const String& Body() const { return body_; }
     void setBody(const String& body) { body_ = body; }
 
-    // The attributes, one "name=value" line each in order; duplicates may occur. Owned.
-    TStringList* Properties() const { return properties_.get(); }
+    // The attributes, one "name=value" line each in order; duplicates may occur. Owned, and the
+    // same list for the node's lifetime.
+    TStringList* Properties() const { return properties_ ? properties_.get() : makeProperties(); }
 
     // Writes a node without children and body as "<tag />" (or nothing when the tag is blank);
     // off, as "<tag></tag>".
@@ -73,6 +74,8 @@ public:
 
 private:
     friend class TXNodeReader;
+    friend class TXNodeWriter;
+    TStringList* makeProperties() const;
     TXNode* addParsedChild();
     static void destroyTrees(std::vector<std::unique_ptr<TXNode>>& pending);
     void checkIndex(int index) const;
@@ -80,7 +83,10 @@ private:
     String tag_;
     String nameSpace_;
     String body_;
-    std::unique_ptr<TStringList> properties_;
+    // What the reader found, "name=value" lines joined by single blanks (a line never holds one),
+    // until someone asks for Properties: one string rather than a list object and a string a line.
+    mutable String attributes_;
+    mutable std::unique_ptr<TStringList> properties_;
     std::vector<std::unique_ptr<TXNode>> children_;
     bool shortTags_ = true;
     bool buildChildren_ = true;

@@ -161,6 +161,28 @@ TEST(XNode, ChildAccessByIndexAndName) {
     EXPECT_EQ(node.ChildNode(2), added);
 }
 
+TEST(XNode, TextHeldByTheTreeItselfCanBeAssigned) {
+    TXNode node;
+    node.AddChildNode()->setBody(QStringLiteral("<q/>"));
+    node.setXML(node.ChildNode(0)->Body()); // the child goes before the text is read
+    EXPECT_EQ(dump(node), "{q}");
+    node.setBody(QStringLiteral("<r>1</r>"));
+    node.setXML(node.Body());
+    EXPECT_EQ(dump(node), "r[1]");
+}
+
+TEST(XNode, PropertiesIsOneListForTheNodesLifetime) {
+    TXNode node;
+    node.setXML(QStringLiteral("<a k=\"1\"><b j=2 J=3/></a>"));
+    TStringList* list = node.Properties();
+    EXPECT_EQ(node.Properties(), list);
+    node.setXML(QStringLiteral("<c m=4>"));
+    EXPECT_EQ(node.Properties(), list);
+    EXPECT_EQ(list->lines(), QStringList{QStringLiteral("m=4")});
+    list->Add(QStringLiteral("M=5"));
+    EXPECT_EQ(node.XML(), "<c m=\"4\" M=\"4\" />\r\n");
+}
+
 TEST(XNode, StoredValueIsTheContentWithoutTheOwnTags) {
     TXNode node;
     node.setXML(QStringLiteral("<v>12</v>"));
