@@ -55,39 +55,40 @@ void splitLines(QStringView text, Lines& lines) {
     }
 }
 
-// Appends to a string through a pointer, growing it in doubling steps; Finish gives the string
-// its final length.
+// Writes through a pointer into text already sized for it.
 class TextOut {
 public:
-    explicit TextOut(String& text) : text_(text), at_(text.size()), capacity_(at_) {}
-
-    void Put(QStringView piece) {
-        if (piece.isEmpty())
-            return;
-        reserve(piece.size());
-        std::copy(piece.begin(), piece.end(), data_ + at_);
-        at_ += piece.size();
-    }
-    void Put(char16_t c) {
-        reserve(1);
-        data_[at_++] = QChar(c);
-    }
-    void Finish() { text_.resize(at_); }
+    explicit TextOut(QChar* at) : at_(at) {}
+    void Put(QStringView piece) { at_ = std::copy(piece.begin(), piece.end(), at_); }
+    void Put(char16_t c) { *at_++ = QChar(c); }
 
 private:
-    void reserve(qsizetype n) {
-        if (at_ + n <= capacity_)
-            return;
-        text_.resize(std::max(at_ + n, 2 * capacity_ + 256));
-        data_ = text_.data();
-        capacity_ = text_.size();
-    }
-
-    String& text_;
-    QChar* data_ = nullptr;
-    qsizetype at_;
-    qsizetype capacity_;
+    QChar* at_;
 };
+
+// Counts what a TextOut would write.
+class TextSize {
+public:
+    void Put(QStringView piece) { size_ += piece.size(); }
+    void Put(char16_t) { ++size_; }
+    qsizetype Size() const { return size_; }
+
+private:
+    qsizetype size_ = 0;
+};
+
+// The text that `write` gives, measured first so that it goes into one allocation of its final
+// size: a growing string would copy it and take fresh pages over and over.
+template <class Write> String measuredText(Write write) {
+    TextSize size;
+    write(size);
+    if (size.Size() == 0)
+        return String();
+    String text(size.Size(), Qt::Uninitialized);
+    TextOut out(text.data());
+    write(out);
+    return text;
+}
 
 } // namespace
 
@@ -242,12 +243,17 @@ void TXNodeReader::Read(TXNode& root, QStringView text) {
 }
 
 // The writer, keeping its own stack rather than the call stack.
-class TXNodeWriter {
+template <class Out> class TXNodeWriter {
 public:
-    explicit TXNodeWriter(String& text) : out_(text) {}
-    // Appends the text of `node` and its subtree.
+    explicit TXNodeWriter(Out& out) : out_(out) {}
+    // The text of `node` and its subtree.
     void Tree(const TXNode& node);
-    void Finish() { out_.Finish(); }
+    // The body of `node`, then the text of each child.
+    void Content(const TXNode& node) {
+        out_.Put(node.body_);
+        for (const auto& child : node.children_)
+            Tree(*child);
+    }
 
 private:
     bool opening(const TXNode& node);
@@ -258,14 +264,14 @@ private:
         out_.Put(u">\r\n");
     }
 
-    TextOut out_;
+    Out& out_;
     Lines lines_;
     std::vector<std::pair<const TXNode*, size_t>> open_;
 };
 
 // Appends ' name="value"' per line. The value is the one Values(name) gives, that of the
 // first line with the name (ignoring case), so an earlier duplicate's value wins.
-void TXNodeWriter::attributes(const TXNode& node) {
+template <class Out> void TXNodeWriter<Out>::attributes(const TXNode& node) {
     lines_.clear();
     if (node.properties_)
         for (const String& line : node.properties_->lines())
@@ -291,7 +297,7 @@ void TXNodeWriter::attributes(const TXNode& node) {
 
 // Writes a node that has no content whole and returns false; for one with content, writes the
 // opening tag and the body and returns true: its children and closing tag follow.
-bool TXNodeWriter::opening(const TXNode& node) {
+template <class Out> bool TXNodeWriter<Out>::opening(const TXNode& node) {
     const String& tag = node.tag_;
     if (!node.children_.empty() || !node.body_.isEmpty()) {
         out_.Put(u'<');
@@ -319,7 +325,7 @@ bool TXNodeWriter::opening(const TXNode& node) {
     return false;
 }
 
-void TXNodeWriter::Tree(const TXNode& node) {
+template <class Out> void TXNodeWriter<Out>::Tree(const TXNode& node) {
     if (!opening(node))
         return;
     open_.emplace_back(&node, 0);
@@ -405,11 +411,7 @@ void TXNode::DeleteChildNode(int index) {
 }
 
 String TXNode::XML() const {
-    String out;
-    TXNodeWriter writer(out);
-    writer.Tree(*this);
-    writer.Finish();
-    return out;
+    return measuredText([this](auto& out) { TXNodeWriter(out).Tree(*this); });
 }
 
 void TXNode::setXML(const String& text) {
@@ -427,10 +429,8 @@ void TXNode::setXML(const String& text) {
 }
 
 String TXNode::StoredValue() const {
-    String out = body_;
-    TXNodeWriter writer(out);
-    for (const auto& child : children_)
-        writer.Tree(*child);
-    writer.Finish();
-    return out;
+    if (children_.empty())
+        return body_;
+    const String text = measuredText([this](auto& out) { TXNodeWriter(out).Content(*this); });
+    return text.size() == body_.size() ? body_ : text; // children that write nothing add nothing
 }

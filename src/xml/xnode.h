@@ -74,7 +74,7 @@ public:
 
 private:
     friend class TXNodeReader;
-    friend class TXNodeWriter;
+    template <class Out> friend class TXNodeWriter;
     TStringList* makeProperties() const;
     TXNode* addParsedChild();
     static void destroyTrees(std::vector<std::unique_ptr<TXNode>>& pending);
