@@ -4,6 +4,8 @@
 
 #include <QVarLengthArray>
 #include <algorithm>
+#include <iterator>
+#include <memory>
 
 namespace {
 
@@ -92,6 +94,31 @@ template <class Write> String measuredText(Write write) {
 
 } // namespace
 
+// The attribute lines of the nodes that one reading built, in a few large blocks rather than a
+// string each. The node that was read owns it, and every node that points into it is in that
+// node's subtree.
+class TXNodeText {
+public:
+    // Room for up to `n` characters; `expected` says how many more are likely to follow.
+    char16_t* Room(qsizetype n, qsizetype expected) {
+        if (end_ - next_ < n) {
+            const qsizetype size = std::max(n, std::min(expected, maxBlock));
+            blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(size_t(size)));
+            next_ = blocks_.back().get();
+            end_ = next_ + size;
+        }
+        return next_;
+    }
+    // Keeps the room up to `end`.
+    void Take(char16_t* end) { next_ = end; }
+
+private:
+    static constexpr qsizetype maxBlock = 16384;
+    std::vector<std::unique_ptr<char16_t[]>> blocks_;
+    char16_t* next_ = nullptr;
+    char16_t* end_ = nullptr;
+};
+
 // The reader: one pass that cuts the text at every "<" and ">". What stands before a "<" is
 // body text, what stands before a ">" is a tag; a rest after the last mark counts as what its
 // mark opened.
@@ -100,9 +127,14 @@ public:
     static void Read(TXNode& root, QStringView text);
 
 private:
-    explicit TXNodeReader(TXNode& root) : root_(root), current_(&root) {}
+    TXNodeReader(TXNode& root, QStringView text) : root_(root), text_(text), current_(&root) {}
     void tag(QStringView t);
     void splitAttributes(QStringView text, TXNode& node);
+
+    // The children of the open nodes wait here, innermost last, and go to their parent in one
+    // piece when it closes, so that each child list is allocated once at its final size.
+    TXNode* newChild();
+    void close();
 
     // Body text usually comes in one piece between two tags: it stays a view of the input until
     // a second piece joins it.
@@ -117,11 +149,13 @@ private:
     String tagName(QStringView name);
 
     TXNode& root_;
+    QStringView text_;
     TXNode* current_;
+    std::vector<std::unique_ptr<TXNode>> waiting_;
+    std::vector<size_t> firsts_{0}; // where each open node's children start in waiting_
     QStringView pending_;
     bool joined_ = false;
     String buffer_;
-    std::vector<QChar> lines_; // the attribute lines of one tag while they are built
     std::vector<String> tags_; // the first few distinct tags, most documents have no more
 };
 
@@ -133,6 +167,24 @@ String TXNodeReader::tagName(QStringView name) {
     if (tags_.size() < 32)
         tags_.push_back(tag);
     return tag;
+}
+
+TXNode* TXNodeReader::newChild() {
+    auto child = std::make_unique<TXNode>();
+    child->shortTags_ = current_->shortTags_;
+    child->parent_ = current_;
+    child->buildChildren_ = false;
+    waiting_.push_back(std::move(child));
+    return waiting_.back().get();
+}
+
+void TXNodeReader::close() {
+    const auto first = waiting_.begin() + std::ptrdiff_t(firsts_.back());
+    firsts_.pop_back();
+    auto& children = current_->children_;
+    children.reserve(children.size() + size_t(waiting_.end() - first));
+    std::move(first, waiting_.end(), std::back_inserter(children));
+    waiting_.erase(first, waiting_.end());
 }
 
 void TXNodeReader::addData(QStringView piece) {
@@ -152,12 +204,16 @@ void TXNodeReader::splitAttributes(QStringView text, TXNode& node) {
     const QStringView attributes = trimmed(text);
     if (attributes.isEmpty())
         return;
-    // The lines never take more room than the text they come from: quotes go, and only one
-    // blank stays between two lines.
-    if (lines_.size() < size_t(attributes.size()))
-        lines_.resize(size_t(attributes.size()));
-    QChar* const begin = lines_.data();
-    QChar* out = begin;
+    if (!root_.readText_)
+        root_.readText_ = std::make_unique<TXNodeText>();
+    // A node that takes a second opening tag adds to the lines of the first. The lines never
+    // take more room than the text they come from: quotes go, one blank stays between two.
+    const QStringView earlier = node.attributes_;
+    const qsizetype room = earlier.size() + 1 + attributes.size();
+    const qsizetype rest = text_.size() - (attributes.utf16() - text_.utf16());
+    char16_t* const begin = root_.readText_->Room(room, room + rest);
+    char16_t* const first = std::copy_n(earlier.utf16(), earlier.size(), begin);
+    char16_t* out = first;
     // Blank-separated, as if one blank followed the last.
     for (qsizetype start = 0; start <= attributes.size();) {
         qsizetype blank = find(attributes, u' ', start);
@@ -175,31 +231,28 @@ void TXNodeReader::splitAttributes(QStringView text, TXNode& node) {
             value.chop(1);
         if (out != begin)
             *out++ = u' ';
-        out = std::copy(token.begin(), token.begin() + eq, out);
+        out = std::copy_n(token.utf16(), eq, out);
         *out++ = u'=';
-        out = std::copy(value.begin(), value.end(), out);
+        out = std::copy_n(value.utf16(), value.size(), out);
     }
-    if (out == begin)
+    if (out == first)
         return;
-    const QStringView lines(begin, out - begin);
-    if (node.properties_) {
+    if (node.properties_) { // only the node being assigned can have its list already
         Lines split;
-        splitLines(lines, split);
+        splitLines(QStringView(begin, out), split);
         for (const Line& line : split)
             node.properties_->Add(line.text.toString());
-    } else if (node.attributes_.isEmpty()) {
-        node.attributes_ = lines.toString();
-    } else {
-        node.attributes_ += u' ';
-        node.attributes_ += lines;
+        return;
     }
+    node.attributes_ = QStringView(begin, out);
+    root_.readText_->Take(out);
 }
 
 void TXNodeReader::tag(QStringView t) {
     const qsizetype slash = find(t, u'/') + 1; // 1-based, 0 when there is none
     const qsizetype blank = find(t, u' ');
     if (slash > 0 && slash == t.size()) {
-        TXNode* child = current_->addParsedChild();
+        TXNode* child = newChild();
         child->tag_ = tagName(blank < 0 ? t.first(t.size() - 1) : t.first(blank));
         if (blank >= 0)
             splitAttributes(t.sliced(blank, t.size() - 1 - blank), *child);
@@ -208,13 +261,17 @@ void TXNodeReader::tag(QStringView t) {
         current_->body_ = trimmed(data()).toString();
         dropData();
         // The node being assigned is the top: its own Parent, if any, is another tree's.
-        if (current_ != &root_ && current_->parent_)
+        if (current_ != &root_ && current_->parent_) {
+            close();
             current_ = current_->parent_;
+        }
     } else if (t.startsWith(u'?')) {
         return;
     } else {
-        if (!current_->tag_.isEmpty())
-            current_ = current_->addParsedChild();
+        if (!current_->tag_.isEmpty()) {
+            current_ = newChild();
+            firsts_.push_back(waiting_.size());
+        }
         current_->tag_ = tagName(blank < 0 ? t : t.first(blank));
         if (blank >= 0)
             splitAttributes(t.sliced(blank), *current_);
@@ -222,7 +279,7 @@ void TXNodeReader::tag(QStringView t) {
 }
 
 void TXNodeReader::Read(TXNode& root, QStringView text) {
-    TXNodeReader reader(root);
+    TXNodeReader reader(root, text);
     qsizetype start = 0;
     bool lastWasOpen = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -240,6 +297,13 @@ void TXNodeReader::Read(TXNode& root, QStringView text) {
     }
     if (start < text.size() && lastWasOpen)
         reader.tag(text.sliced(start)); // a rest of body text would have no node to go to
+    // What is still open closes at the end, innermost first.
+    for (;;) {
+        reader.close();
+        if (reader.firsts_.empty())
+            break;
+        reader.current_ = reader.current_->parent_;
+    }
 }
 
 // The writer, keeping its own stack rather than the call stack.
@@ -350,7 +414,7 @@ TStringList* TXNode::makeProperties() const {
     splitLines(attributes_, lines);
     for (const Line& line : lines)
         properties_->Add(line.text.toString());
-    attributes_ = String();
+    attributes_ = {};
     return properties_.get();
 }
 
@@ -387,13 +451,6 @@ TXNode* TXNode::AddChildNode() {
     return children_.back().get();
 }
 
-TXNode* TXNode::addParsedChild() {
-    TXNode* child = AddChildNode();
-    child->parent_ = this;
-    child->buildChildren_ = false;
-    return child;
-}
-
 int TXNode::IndexByName(const String& tag) const {
     const String wanted = rtl::UpperCase(tag);
     for (size_t i = 0; i < children_.size(); ++i)
@@ -423,7 +480,8 @@ void TXNode::setXML(const String& text) {
     destroyTrees(children_);
     if (properties_)
         properties_->Clear();
-    attributes_.clear();
+    attributes_ = {};
+    readText_.reset();
     tag_.clear();
     TXNodeReader::Read(*this, source);
 }

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+class TXNodeText;
+
 class TXNode : public TPersistent {
     Q_OBJECT
     Q_PROPERTY(QString Tag READ Tag WRITE setTag)
@@ -76,7 +78,6 @@ private:
     friend class TXNodeReader;
     template <class Out> friend class TXNodeWriter;
     TStringList* makeProperties() const;
-    TXNode* addParsedChild();
     static void destroyTrees(std::vector<std::unique_ptr<TXNode>>& pending);
     void checkIndex(int index) const;
 
@@ -84,12 +85,14 @@ private:
     String nameSpace_;
     String body_;
     // What the reader found, "name=value" lines joined by single blanks (a line never holds one),
-    // until someone asks for Properties: one string rather than a list object and a string a line.
-    mutable String attributes_;
+    // until someone asks for Properties: a view of text kept by the node that was read rather
+    // than a list object and a string a line.
+    mutable QStringView attributes_;
     mutable std::unique_ptr<TStringList> properties_;
     std::vector<std::unique_ptr<TXNode>> children_;
     bool shortTags_ = true;
     bool buildChildren_ = true;
     QPointer<QObject> data_;
     TXNode* parent_ = nullptr;
+    std::unique_ptr<TXNodeText> readText_; // the attribute text of the subtree read into this node
 };
