@@ -280,20 +280,32 @@ void TXNodeReader::tag(QStringView t) {
 
 void TXNodeReader::Read(TXNode& root, QStringView text) {
     TXNodeReader reader(root, text);
+    // The next "<" and the next ">", each found by the library's vectorised search and looked
+    // for again only once passed; the end of the text when there is none.
+    const auto seek = [text](char16_t mark, qsizetype from) {
+        const qsizetype at = text.indexOf(QChar(mark), from);
+        return at < 0 ? text.size() : at;
+    };
+    qsizetype open = seek(u'<', 0);
+    qsizetype close = seek(u'>', 0);
     qsizetype start = 0;
     bool lastWasOpen = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != u'<' && c != u'>')
-            continue;
+    for (;;) {
+        const qsizetype i = std::min(open, close);
+        if (i == text.size())
+            break;
+        lastWasOpen = i == open;
         if (i > start) {
-            if (c == u'<')
+            if (lastWasOpen)
                 reader.addData(text.sliced(start, i - start));
             else
                 reader.tag(text.sliced(start, i - start));
         }
         start = i + 1;
-        lastWasOpen = c == u'<';
+        if (lastWasOpen)
+            open = seek(u'<', start);
+        else
+            close = seek(u'>', start);
     }
     if (start < text.size() && lastWasOpen)
         reader.tag(text.sliced(start)); // a rest of body text would have no node to go to
