@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exception.h"
 
+#include <QPointer>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <iterator>
@@ -119,6 +120,12 @@ private:
     char16_t* end_ = nullptr;
 };
 
+struct TXNode::Rare {
+    String nameSpace;
+    QPointer<QObject> data;
+    std::unique_ptr<TXNodeText> readText; // the attribute text of the subtree read into the node
+};
+
 // The reader: one pass that cuts the text at every "<" and ">". What stands before a "<" is
 // body text, what stands before a ">" is a tag; a rest after the last mark counts as what its
 // mark opened.
@@ -204,14 +211,15 @@ void TXNodeReader::splitAttributes(QStringView text, TXNode& node) {
     const QStringView attributes = trimmed(text);
     if (attributes.isEmpty())
         return;
-    if (!root_.readText_)
-        root_.readText_ = std::make_unique<TXNodeText>();
+    auto& store = root_.rare().readText;
+    if (!store)
+        store = std::make_unique<TXNodeText>();
     // A node that takes a second opening tag adds to the lines of the first. The lines never
     // take more room than the text they come from: quotes go, one blank stays between two.
     const QStringView earlier = node.attributes_;
     const qsizetype room = earlier.size() + 1 + attributes.size();
     const qsizetype rest = text_.size() - (attributes.utf16() - text_.utf16());
-    char16_t* const begin = root_.readText_->Room(room, room + rest);
+    char16_t* const begin = store->Room(room, room + rest);
     char16_t* const first = std::copy_n(earlier.utf16(), earlier.size(), begin);
     char16_t* out = first;
     // Blank-separated, as if one blank followed the last.
@@ -245,7 +253,7 @@ void TXNodeReader::splitAttributes(QStringView text, TXNode& node) {
         return;
     }
     node.attributes_ = QStringView(begin, out);
-    root_.readText_->Take(out);
+    store->Take(out);
 }
 
 void TXNodeReader::tag(QStringView t) {
@@ -420,6 +428,29 @@ template <class Out> void TXNodeWriter<Out>::Tree(const TXNode& node) {
 
 TXNode::TXNode() = default;
 
+TXNode::Rare& TXNode::rare() {
+    if (!rare_)
+        rare_ = std::make_unique<Rare>();
+    return *rare_;
+}
+
+const String& TXNode::NameSpace() const {
+    static const String none;
+    return rare_ ? rare_->nameSpace : none;
+}
+
+void TXNode::setNameSpace(const String& nameSpace) {
+    rare().nameSpace = nameSpace;
+}
+
+QObject* TXNode::Data() const {
+    return rare_ ? rare_->data.data() : nullptr;
+}
+
+void TXNode::setData(QObject* data) {
+    rare().data = data;
+}
+
 TStringList* TXNode::makeProperties() const {
     properties_ = std::make_unique<TStringList>();
     Lines lines;
@@ -493,7 +524,8 @@ void TXNode::setXML(const String& text) {
     if (properties_)
         properties_->Clear();
     attributes_ = {};
-    readText_.reset();
+    if (rare_)
+        rare_->readText.reset();
     tag_.clear();
     TXNodeReader::Read(*this, source);
 }

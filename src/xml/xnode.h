@@ -10,11 +10,8 @@
 #include "platform/rtl/Persistent.h"
 #include "platform/rtl/StringList.h"
 
-#include <QPointer>
 #include <memory>
 #include <vector>
-
-class TXNodeText;
 
 class TXNode : public TPersistent {
     Q_OBJECT
@@ -33,8 +30,8 @@ public:
     const String& Tag() const { return tag_; }
     void setTag(const String& tag) { tag_ = tag; }
     // Kept and published only; neither the writer nor the reader uses it.
-    const String& NameSpace() const { return nameSpace_; }
-    void setNameSpace(const String& nameSpace) { nameSpace_ = nameSpace; }
+    const String& NameSpace() const;
+    void setNameSpace(const String& nameSpace);
     const String& Body() const { return body_; }
     void setBody(const String& body) { body_ = body; }
 
@@ -51,8 +48,8 @@ public:
     void setBuildChildren(bool value) { buildChildren_ = value; }
 
     // A free slot for the caller; the node never uses or frees it.
-    QObject* Data() const { return data_; }
-    void setData(QObject* data) { data_ = data; }
+    QObject* Data() const;
+    void setData(QObject* data);
     // The node whose child this is, for nodes the reader made; none otherwise.
     TXNode* Parent() const { return parent_; }
 
@@ -81,8 +78,11 @@ private:
     static void destroyTrees(std::vector<std::unique_ptr<TXNode>>& pending);
     void checkIndex(int index) const;
 
+    // What few nodes use, apart, so that the many nodes of a read tree stay small.
+    struct Rare;
+    Rare& rare();
+
     String tag_;
-    String nameSpace_;
     String body_;
     // What the reader found, "name=value" lines joined by single blanks (a line never holds one),
     // until someone asks for Properties: a view of text kept by the node that was read rather
@@ -90,9 +90,8 @@ private:
     mutable QStringView attributes_;
     mutable std::unique_ptr<TStringList> properties_;
     std::vector<std::unique_ptr<TXNode>> children_;
+    TXNode* parent_ = nullptr;
+    std::unique_ptr<Rare> rare_;
     bool shortTags_ = true;
     bool buildChildren_ = true;
-    QPointer<QObject> data_;
-    TXNode* parent_ = nullptr;
-    std::unique_ptr<TXNodeText> readText_; // the attribute text of the subtree read into this node
 };

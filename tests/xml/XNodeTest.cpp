@@ -112,8 +112,13 @@ TEST(XNode, ShortTagsDecideHowAnEmptyNodeIsWritten) {
 
 TEST(XNode, NodesBuiltByTheReaderAreNotRebuilt) {
     TXNode node;
+    EXPECT_EQ(node.NameSpace(), "");
+    EXPECT_EQ(node.Data(), nullptr);
+    QObject data;
+    node.setData(&data);
     node.setNameSpace(QStringLiteral("ns"));
     node.setXML(QStringLiteral("<a><b>1</b></a>"));
+    EXPECT_EQ(node.Data(), &data);
     TXNode* b = node.ChildNode(0);
     EXPECT_FALSE(b->BuildChildren());
     b->setXML(QStringLiteral("<z/>"));
