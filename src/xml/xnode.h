@@ -36,7 +36,8 @@ public:
     void setBody(const String& body) { body_ = body; }
 
     // The attributes, one "name=value" line each in order; duplicates may occur. Owned, and the
-    // same list for the node's lifetime.
+    // same list for the node's lifetime. A node the reader built makes it on the first call, so
+    // that call must not race with another on the same node.
     TStringList* Properties() const { return properties_ ? properties_.get() : makeProperties(); }
 
     // Writes a node without children and body as "<tag />" (or nothing when the tag is blank);
