@@ -69,8 +69,10 @@ TEST(XNode, ReadsAndWritesTheWorkedExamples) {
         SCOPED_TRACE(c.text);
         TXNode node;
         node.setXML(QString::fromUtf8(c.text));
+        const QString written = node.XML(); // before anyone has asked for Properties
         EXPECT_EQ(dump(node), QString::fromUtf8(c.tree));
-        EXPECT_EQ(node.XML(), QString::fromUtf8(c.written));
+        EXPECT_EQ(written, QString::fromUtf8(c.written));
+        EXPECT_EQ(node.XML(), written);
     }
 }
 
