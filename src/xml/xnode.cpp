@@ -215,9 +215,17 @@ TXNode* TXNode::AddChildNode() {
 }
 
 int TXNode::IndexByName(const String& tag) const {
-    const String wanted = rtl::UpperCase(tag);
+    // Equal in ASCII upper case, compared in place: the mapper asks once per property.
+    const auto upper = [](QChar c) {
+        return c >= u'a' && c <= u'z' ? char16_t(c.unicode() - (u'a' - u'A')) : c.unicode();
+    };
+    const auto same = [&](QStringView name) {
+        return name.size() == tag.size() &&
+               std::equal(name.begin(), name.end(), tag.begin(),
+                          [&](QChar a, QChar b) { return upper(a) == upper(b); });
+    };
     for (size_t i = 0; i < children_.size(); ++i)
-        if (rtl::UpperCase(children_[i]->tag_) == wanted)
+        if (same(children_[i]->tag_))
             return int(i);
     return -1;
 }
