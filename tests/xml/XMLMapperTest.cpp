@@ -1,6 +1,7 @@
 #include "Fixtures.h"
 #include "platform/gui/WinControl.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "support/Failure.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -27,14 +28,7 @@ void fillOrder(TOrder& order) {
     order.setRemark(QStringLiteral("not written"));
 }
 
-QString failure(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const Exception& e) {
-        return e.ClassName() + QStringLiteral(": ") + e.Message();
-    }
-    return QStringLiteral("no failure");
-}
+using kolva::test::FailureOf;
 
 class Registered : public ::testing::Test {
 protected:
@@ -206,7 +200,7 @@ TEST(XMLMapper, ReadingStopsAtTheFirstFailure) {
     // A method property is written as its type name, which cannot be read back.
     EXPECT_TRUE(
         TUtilityXML::ObjectToXML(&values, false).contains("<ONCHANGE>TChangeEvent</ONCHANGE>"));
-    EXPECT_EQ(failure([&] {
+    EXPECT_EQ(FailureOf([&] {
                   TUtilityXML::XMLToObject(&values,
                                            QStringLiteral("<Values><INT>7</INT><ONCHANGE>TChange"
                                                           "Event</ONCHANGE><LEVEL>lvHigh</LEVEL>"
@@ -217,7 +211,7 @@ TEST(XMLMapper, ReadingStopsAtTheFirstFailure) {
     EXPECT_EQ(values.Level(), TValues::lvLow);
     // A character is written as its code, which is no single character.
     values.setLetter('A');
-    EXPECT_EQ(failure([&] {
+    EXPECT_EQ(FailureOf([&] {
                   TUtilityXML::XMLToObject(&values, QStringLiteral("<V><LETTER>65</LETTER></V>"));
               }),
               "ERangeError: Range check error");
@@ -305,7 +299,7 @@ TEST_F(Registered, CollectionItemsNeedAChildElementAndARegisteredClass) {
 
     TCollection lines(&TOrderLine::staticMetaObject);
     const auto read = [&](const char* type) {
-        return failure([&] {
+        return FailureOf([&] {
             TUtilityXML::XMLToObject(
                 &lines,
                 QStringLiteral("<C><I TYPE=\"%1\"><QTY>1</QTY></I></C>").arg(QLatin1String(type)));
@@ -315,7 +309,7 @@ TEST_F(Registered, CollectionItemsNeedAChildElementAndARegisteredClass) {
     EXPECT_EQ(read("TClerk"), "EClassCreateError: Error Handling class [TClerk]");
     EXPECT_EQ(read("TOrderLine"), "no failure");
     EXPECT_EQ(lines.Count(), 1);
-    EXPECT_EQ(failure([&] {
+    EXPECT_EQ(FailureOf([&] {
                   TUtilityXML::XMLToObject(&lines,
                                            QStringLiteral("<C><I TYPE=\"TOrderLine\"><QTY>x</QTY>"
                                                           "</I></C>"));
@@ -346,10 +340,10 @@ TEST_F(Registered, OwnedComponentsAreAdded) {
     ASSERT_NE(readBob, nullptr);
     EXPECT_EQ(readBob->Age(), 40);
 
-    EXPECT_EQ(failure([&] { TUtilityXML::XMLToObject(&copy, xml); }),
+    EXPECT_EQ(FailureOf([&] { TUtilityXML::XMLToObject(&copy, xml); }),
               "EComponentError: A component named Anna already exists");
     EXPECT_EQ(copy.ComponentCount(), 3);
-    EXPECT_EQ(failure([&] {
+    EXPECT_EQ(FailureOf([&] {
                   TUtilityXML::XMLToObject(&copy,
                                            QStringLiteral("<C><_components><Dan TYPE=\"TNobody\"/>"
                                                           "</_components></C>"));
@@ -380,7 +374,7 @@ TEST_F(Registered, ControlsReadIntoAWindowedControlBecomeItsChildren) {
 
     // A control needs a windowed owner.
     TComponent owner;
-    EXPECT_EQ(failure([&] {
+    EXPECT_EQ(FailureOf([&] {
                   TUtilityXML::XMLToObject(&owner, QStringLiteral("<C><_COMPONENTS><P TYPE=\"TWin"
                                                                   "Control\"/></_COMPONENTS></C>"));
               }),
@@ -395,12 +389,12 @@ TEST(XMLMapper, FailuresInsideObjectPropertiesNameTheOutermostProperty) {
     shelf.setTags(&tags);
     TCupboard cupboard;
     cupboard.setShelf(&shelf);
-    EXPECT_EQ(failure([&] { TUtilityXML::ObjectToXML(&tags, false); }),
+    EXPECT_EQ(FailureOf([&] { TUtilityXML::ObjectToXML(&tags, false); }),
               "EVariantTypeCastError: Could not convert variant of type (Array) into type "
               "(UnicodeString)");
-    EXPECT_EQ(failure([&] { TUtilityXML::ObjectToXML(&shelf, false); }),
+    EXPECT_EQ(FailureOf([&] { TUtilityXML::ObjectToXML(&shelf, false); }),
               "EVariantTypeCastError: Error Outputting for property [TAGS]");
-    EXPECT_EQ(failure([&] { TUtilityXML::ObjectToXML(&cupboard, false); }),
+    EXPECT_EQ(FailureOf([&] { TUtilityXML::ObjectToXML(&cupboard, false); }),
               "EVariantTypeCastError: Error Outputting for property [SHELF]");
 }
 

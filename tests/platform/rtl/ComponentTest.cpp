@@ -1,19 +1,13 @@
 #include "ReflectionFixtures.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/StringList.h"
+#include "support/Failure.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QString failure(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const Exception& e) {
-        return e.ClassName() + QStringLiteral(": ") + e.Message();
-    }
-    return QStringLiteral("no failure");
-}
+using kolva::test::FailureOf;
 
 } // namespace
 
@@ -28,7 +22,7 @@ TEST(Component, OwnerNamesAndOrder) {
     EXPECT_EQ(a->Owner(), &owner);
     EXPECT_EQ(owner.FindComponent(QStringLiteral("beta_2")), b);
     EXPECT_EQ(owner.FindComponent(QString()), nullptr);
-    EXPECT_EQ(failure([&] { owner.Components(2); }), "EListError: List index out of bounds (2)");
+    EXPECT_EQ(FailureOf([&] { owner.Components(2); }), "EListError: List index out of bounds (2)");
 
     const struct {
         const char* name;
@@ -44,7 +38,7 @@ TEST(Component, OwnerNamesAndOrder) {
     };
     for (const auto& n : names) {
         SCOPED_TRACE(n.name);
-        EXPECT_EQ(failure([&] { b->setName(QString::fromUtf8(n.name)); }),
+        EXPECT_EQ(FailureOf([&] { b->setName(QString::fromUtf8(n.name)); }),
                   QString::fromUtf8(n.failure));
     }
     EXPECT_EQ(b->Name(), "Beta_2");
@@ -53,7 +47,7 @@ TEST(Component, OwnerNamesAndOrder) {
     TComponent other;
     auto* c = new TComponent(&other);
     c->setName(QStringLiteral("alpha"));
-    EXPECT_EQ(failure([&] { owner.InsertComponent(c); }),
+    EXPECT_EQ(FailureOf([&] { owner.InsertComponent(c); }),
               "EComponentError: A component named alpha already exists");
     c->setName(QStringLiteral("Gamma"));
     owner.InsertComponent(c);
@@ -87,7 +81,7 @@ TEST(Component, TheRegistryMakesClassesByName) {
     RegisterClass<TPart>();
     EXPECT_EQ(rtl::GetClass(QStringLiteral("trecorder")), &TRecorder::staticMetaObject);
     EXPECT_EQ(rtl::GetClass(QStringLiteral("TNobody")), nullptr);
-    EXPECT_EQ(failure([] { rtl::FindClass(QStringLiteral("TNobody")); }),
+    EXPECT_EQ(FailureOf([] { rtl::FindClass(QStringLiteral("TNobody")); }),
               "EClassNotFound: Class TNobody not found");
 
     TComponent owner;
@@ -99,13 +93,13 @@ TEST(Component, TheRegistryMakesClassesByName) {
     QObject* part = rtl::CreateInstance(&TPart::staticMetaObject, &parts);
     EXPECT_EQ(parts.Count(), 1);
     EXPECT_EQ(parts.Items(0), part);
-    EXPECT_EQ(failure([&] { rtl::CreateInstance(&TPart::staticMetaObject, &owner); }),
+    EXPECT_EQ(FailureOf([&] { rtl::CreateInstance(&TPart::staticMetaObject, &owner); }),
               "EClassCreateError: Cannot create a TPart with a TComponent");
 
     // An unregistered class is made through its invokable constructor.
     QObject* invoked = rtl::CreateInstance(&TInvokable::staticMetaObject, &owner);
     EXPECT_EQ(invoked->parent(), &owner);
-    EXPECT_EQ(failure([&] { rtl::CreateInstance(&TInvokable::staticMetaObject, &parts); }),
+    EXPECT_EQ(FailureOf([&] { rtl::CreateInstance(&TInvokable::staticMetaObject, &parts); }),
               "EClassCreateError: Cannot create a TInvokable with a TCollection");
 
     rtl::UnRegisterClass(&TRecorder::staticMetaObject);
@@ -120,8 +114,8 @@ TEST(Collection, ItemsKnowTheirCollectionAndPlace) {
     EXPECT_EQ(second->Index(), 1);
     EXPECT_EQ(second->Collection(), &parts);
     EXPECT_EQ(parts.ItemClass(), &TPart::staticMetaObject);
-    EXPECT_EQ(failure([&] { parts.Items(2); }), "EListError: List index out of bounds (2)");
-    EXPECT_EQ(failure([&] { parts.Delete(-1); }), "EListError: List index out of bounds (-1)");
+    EXPECT_EQ(FailureOf([&] { parts.Items(2); }), "EListError: List index out of bounds (2)");
+    EXPECT_EQ(FailureOf([&] { parts.Delete(-1); }), "EListError: List index out of bounds (-1)");
 
     TCollection others(&TPart::staticMetaObject);
     first->setCollection(&others);
@@ -137,7 +131,7 @@ TEST(Collection, ItemsKnowTheirCollectionAndPlace) {
     EXPECT_EQ(others.Count(), 0);
 
     TCollection wrong(&TComponent::staticMetaObject);
-    EXPECT_EQ(failure([&] { wrong.Add(); }),
+    EXPECT_EQ(FailureOf([&] { wrong.Add(); }),
               "EClassCreateError: TComponent is no collection item class");
 }
 
@@ -160,8 +154,8 @@ TEST(Strings, ListsAssignFromListsOnly) {
     EXPECT_EQ(copy.Count(), 5);
 
     TComponent component;
-    EXPECT_EQ(failure([&] { b.Assign(&component); }),
+    EXPECT_EQ(FailureOf([&] { b.Assign(&component); }),
               "EConvertError: Cannot assign a TComponent to a TStringList");
-    EXPECT_EQ(failure([&] { b.Assign(nullptr); }),
+    EXPECT_EQ(FailureOf([&] { b.Assign(nullptr); }),
               "EConvertError: Cannot assign a nil to a TStringList");
 }

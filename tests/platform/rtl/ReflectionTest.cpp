@@ -3,19 +3,13 @@
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/PropValue.h"
 #include "platform/rtl/StringList.h"
+#include "support/Failure.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QString failure(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const Exception& e) {
-        return e.ClassName() + QStringLiteral(": ") + e.Message();
-    }
-    return QStringLiteral("no failure");
-}
+using kolva::test::FailureOf;
 
 } // namespace
 
@@ -82,16 +76,16 @@ TEST(Reflection, PublishedPropertiesOfDescendantsAndOfQtClasses) {
     TMoreKinds more;
     EXPECT_EQ(rtl::GetPropInfo(&more, QStringLiteral("INT")).Kind, tkUString);
     EXPECT_EQ(rtl::GetPropText(&more, QStringLiteral("int")), "text");
-    EXPECT_EQ(failure([&] { rtl::SetPropText(&more, QStringLiteral("Int"), "1"); }),
+    EXPECT_EQ(FailureOf([&] { rtl::SetPropText(&more, QStringLiteral("Int"), "1"); }),
               "EPropertyError: Property Int is read-only");
 
     TPlainWidget widget;
     ASSERT_EQ(rtl::GetPropList(&widget).size(), 1);
     EXPECT_EQ(rtl::GetPropList(&widget)[0].Name, "Tag");
     EXPECT_FALSE(rtl::FindPropInfo(widget.metaObject(), QStringLiteral("objectName")));
-    EXPECT_EQ(failure([&] { rtl::GetPropInfo(&widget, QStringLiteral("geometry")); }),
+    EXPECT_EQ(FailureOf([&] { rtl::GetPropInfo(&widget, QStringLiteral("geometry")); }),
               "EPropertyError: Property geometry does not exist");
-    EXPECT_EQ(failure([&] { rtl::GetPropInfo(nullptr, QStringLiteral("Tag")); }),
+    EXPECT_EQ(FailureOf([&] { rtl::GetPropInfo(nullptr, QStringLiteral("Tag")); }),
               "EPropertyError: Property Tag does not exist");
 
     kolva::test::TScoped scoped;
@@ -118,14 +112,15 @@ TEST(Reflection, KindsWithoutTextForm) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString name = QString::fromLatin1(c.name);
-        EXPECT_EQ(failure([&] { rtl::GetPropText(&kinds, name); }), QString::fromLatin1(c.failure));
-        EXPECT_EQ(failure([&] { rtl::SetPropText(&kinds, name, "1"); }),
+        EXPECT_EQ(FailureOf([&] { rtl::GetPropText(&kinds, name); }),
+                  QString::fromLatin1(c.failure));
+        EXPECT_EQ(FailureOf([&] { rtl::SetPropText(&kinds, name, "1"); }),
                   QString::fromLatin1(c.failure));
     }
-    EXPECT_EQ(failure([&] { rtl::GetPropText(&kinds, QStringLiteral("Lines")); }),
+    EXPECT_EQ(FailureOf([&] { rtl::GetPropText(&kinds, QStringLiteral("Lines")); }),
               "EVariantTypeCastError: Could not convert variant of type (Array) into type "
               "(UnicodeString)");
-    EXPECT_EQ(failure([&] { rtl::SetPropText(&kinds, QStringLiteral("Lines"), "a"); }),
+    EXPECT_EQ(FailureOf([&] { rtl::SetPropText(&kinds, QStringLiteral("Lines"), "a"); }),
               "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type "
               "(Array)");
     EXPECT_EQ(rtl::GetPropText(&kinds, QStringLiteral("OnNotify")), "TNotify");
@@ -137,7 +132,7 @@ TEST(Reflection, KindsWithoutTextForm) {
     EXPECT_EQ(rtl::GetObjectProp(&kinds, rtl::GetPropInfo(&kinds, QStringLiteral("self"))), &kinds);
     EXPECT_EQ(rtl::GetObjectProp(&kinds, rtl::GetPropInfo(&kinds, QStringLiteral("Object"))),
               nullptr);
-    EXPECT_EQ(failure([&] {
+    EXPECT_EQ(FailureOf([&] {
                   rtl::GetObjectProp(&kinds, rtl::GetPropInfo(&kinds, QStringLiteral("Int")));
               }),
               "EPropertyConvertError: Invalid property type: Integer");
