@@ -1,13 +1,18 @@
 #include "loader/Program.h"
 
+#include "foundation/Debug.h"
 #include "loader/fMain.h"
 #include "platform/gui/Application.h"
+#include "platform/rtl/Format.h"
 
 #include <QApplication>
 
 int RunLoader(int argc, char** argv, const std::function<void(TfrmMain&)>& prepare) {
-    gui::SelectPlatform();
+    const gui::TPlatformChoice platform = gui::SelectPlatform();
     QApplication app(argc, argv);
+    if (platform.displayUnreachable)
+        TDebug::log(QStringLiteral("Beeldscherm %s reageert niet; de loader werkt zonder venster"),
+                    {String::fromLocal8Bit(platform.display)}, String());
     Application->setMainFormOnTaskBar(false);
     TfrmMain frmMain;
     Application->setMainForm(&frmMain);
@@ -15,5 +20,5 @@ int RunLoader(int argc, char** argv, const std::function<void(TfrmMain&)>& prepa
         prepare(frmMain);
     Application->Run();
     Application->setMainForm(nullptr);
-    return 0;
+    return int(frmMain.ExitCode());
 }

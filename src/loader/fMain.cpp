@@ -129,7 +129,7 @@ String TfrmMain::GetProductName() {
             if (lines.Count() > 0)
                 name = lines[0];
         }
-    } catch (const Exception&) {
+    } catch (const std::exception&) {
     }
     return rtl::Trim(name);
 }
@@ -189,10 +189,13 @@ void TfrmMain::WMLoaderStart(TMessage&) {
             throw;
         }
         TDebug::log(QStringLiteral("Loader is afgesloten"), location);
-    } catch (const Exception& e) {
-        TDebug::log(QStringLiteral("Melding: %s (%s)"), {e.Message(), e.ClassName()}, location);
-        gui::MessageBox(QStringLiteral("Melding: ") + e.Message() + QStringLiteral(" (") +
-                            e.ClassName() + u')',
+    } catch (...) {
+        const rtl::TFailureText failure = rtl::DescribeFailure(std::current_exception());
+        FExitCode = TLoaderExit::leFailed;
+        TDebug::log(QStringLiteral("Melding: %s (%s)"), {failure.Message, failure.ClassName},
+                    location);
+        gui::MessageBox(QStringLiteral("Melding: ") + failure.Message + QStringLiteral(" (") +
+                            failure.ClassName + u')',
                         QStringLiteral("Fout bij uitvoeren!"), kFailureBoxFlags);
         btnExit->setVisible(true);
     }
@@ -232,6 +235,7 @@ void TfrmMain::StartCore() {
                 String());
     const quintptr result =
         os::ShellExecute(QStringLiteral("open"), core, String(), TUtility::AppRoot(), SW_SHOW);
+    FExitCode = result > 32 ? TLoaderExit::leCoreStarted : TLoaderExit::leCoreNotStarted;
     TDebug::log(QStringLiteral("Resultcode %d from \"%s\" "), {int(result), kCoreName}, String());
 }
 

@@ -10,11 +10,20 @@
 
 #include <functional>
 
+// How the loader ended, as its exit status reports it.
+enum class TLoaderExit {
+    leCoreStarted = 0,    // the core application was started
+    leFailed = 1,         // the start-up sequence ended on an error ("Fout bij uitvoeren!")
+    leCoreNotStarted = 2, // the shell refused to start the core application
+    leStopped = 3,        // closed before the core application was started
+};
+
 // The private message that starts the sequence once the window is up (WM_USER + 150).
 inline constexpr unsigned WM_LOADER_START = 0x0496;
 
 class TfrmMain : public TForm {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "fMain")
 public:
     // Seams for the connectivity test and the component check, for tests that script their
     // answers. Without them the window runs its own InternetTesterT against the update server
@@ -33,6 +42,9 @@ public:
     // The component check's status callback: shows `Msg` in lblStatus and lets the window
     // paint it before the check goes on.
     void VantuStatus(QObject* Sender, const String& Msg);
+
+    // The outcome so far; leStopped until the sequence has started the core or failed.
+    TLoaderExit ExitCode() const { return FExitCode; }
 
     // The controls, in stacking order from the bottom (owned by the window).
     TPanel* Panel1;
@@ -58,6 +70,7 @@ private:
     void imgLogoDblClick(QObject* Sender);
 
     bool FInternetBeschikbaar = false;
+    TLoaderExit FExitCode = TLoaderExit::leStopped;
     InternetTesterT* FTest = nullptr; // owned by the window once the test has been made
     TConnectionTest FConnectionTest;
     TComponentCheck FComponentCheck;

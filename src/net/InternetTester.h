@@ -31,6 +31,7 @@ constexpr quint32 ElapsedTicks(quint32 start, quint32 now) {
 
 class InternetTesterT : public TComponent {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "u_InternetTester")
 public:
     // The wait limit of Test and the read time-out of its request.
     static constexpr int TimeoutMs = 15000;

@@ -16,6 +16,7 @@ class AbstractObjectArrayT;
 
 class GlobalObjectManagerT : public QObject {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "GlobalObjectManager")
 public:
     // Creates the singleton on the first call and returns it on every call.
     static GlobalObjectManagerT* instance();

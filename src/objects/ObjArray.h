@@ -29,6 +29,7 @@ void disposeObject(QObject*& anObject);
 // The interface of an object array and everything that can be built on its primitives.
 class AbstractObjectArrayT : public QObject {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "ObjArray")
 public:
     ~AbstractObjectArrayT() override;
 
@@ -83,6 +84,7 @@ protected:
 // An object array over a growable list of references.
 class DefaultObjectArrayT : public AbstractObjectArrayT {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "ObjArray")
 public:
     explicit DefaultObjectArrayT(bool anOwnItems, ClassT aBaseClass = &QObject::staticMetaObject);
     // Clears the array first, so an owning array disposes of its objects, last one first.
@@ -107,6 +109,7 @@ private:
 // A forward walk over an object array; it does not own the array.
 class AbstractObjectArrayIteratorT : public QObject {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "ObjArray")
 public:
     explicit AbstractObjectArrayIteratorT(const AbstractObjectArrayT* anObjectArray);
     ~AbstractObjectArrayIteratorT() override;
@@ -126,6 +129,7 @@ protected:
 // removed while it walks; it never fails.
 class DefaultObjectArrayIteratorT : public AbstractObjectArrayIteratorT {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "ObjArray")
 public:
     explicit DefaultObjectArrayIteratorT(const AbstractObjectArrayT* anObjectArray);
 

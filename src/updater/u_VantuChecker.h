@@ -37,6 +37,7 @@ using StatusEventT = std::function<void(QObject* Sender, const String& Msg)>;
 
 class VantuTesterT : public TComponent {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "u_VantuChecker")
 public:
     // The status text while a download runs.
     static const String DownloadText;

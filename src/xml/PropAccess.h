@@ -14,6 +14,7 @@
 
 class TPropAccessor : public TPersistent {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "PropAccess")
     Q_PROPERTY(QObject* RTTIObject READ RTTIObject WRITE setRTTIObject)
     Q_PROPERTY(QString TagName READ TagName WRITE setTagName)
     Q_PROPERTY(QString TagClassType READ TagClassType WRITE setTagClassType)
@@ -104,6 +105,7 @@ private:
 
 class TCustomXMLMapper : public TPropAccessor {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "PropAccess")
     Q_PROPERTY(QString InTagProperties READ InTagProperties WRITE setInTagProperties)
     Q_PROPERTY(bool ShowType READ ShowType WRITE setShowType)
     Q_PROPERTY(QString ObjectID READ ObjectID WRITE setObjectID)

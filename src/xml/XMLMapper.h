@@ -19,6 +19,7 @@
 
 class TXMLObjectMapper : public TCustomXMLMapper {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "XMLMapper")
 public:
     Q_INVOKABLE TXMLObjectMapper();
     ~TXMLObjectMapper() override;

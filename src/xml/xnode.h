@@ -15,6 +15,7 @@
 
 class TXNode : public TPersistent {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "xnode")
     Q_PROPERTY(QString Tag READ Tag WRITE setTag)
     Q_PROPERTY(QString NameSpace READ NameSpace WRITE setNameSpace)
     Q_PROPERTY(QString Body READ Body WRITE setBody)

@@ -2,12 +2,12 @@
 #include "foundation/u_Utility.h"
 #include "platform/os/registry.h"
 #include "support/TestEnvironment.h"
+#include "support/XvfbDisplay.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
@@ -214,16 +214,9 @@ TEST(UserIdleTime, ADisplayThatDoesNotAnswerFallsBackToTheProgramsInput) {
 }
 
 TEST(UserIdleTime, AsksTheXServerWhereOneAnswers) {
-    const QString xvfb = QStandardPaths::findExecutable(u"Xvfb"_s);
-    if (xvfb.isEmpty())
+    const kolva::test::XvfbDisplay server;
+    if (!server.available())
         GTEST_SKIP() << "no Xvfb here";
-    const QString display = u":%1"_s.arg(40 + getpid() % 50);
-    QProcess server;
-    server.start(xvfb, {display, u"-nolisten"_s, u"tcp"_s});
-    ASSERT_TRUE(server.waitForStarted(30000));
-    const QString socket = u"/tmp/.X11-unix/X"_s + display.mid(1);
-    for (int i = 0; i < 300 && !QFile::exists(socket); ++i)
-        QThread::msleep(100);
 
     // The server has seen no input since it started; the program's own last input lies further
     // back than the server's start, so any answer below that comes from the server.
@@ -233,10 +226,8 @@ TEST(UserIdleTime, AsksTheXServerWhereOneAnswers) {
         ScopedEnv noDisplay("DISPLAY", QByteArray());
         own = TUtility::UserIdleTime();
     }
-    ScopedEnv onDisplay("DISPLAY", display.toLocal8Bit());
+    ScopedEnv onDisplay("DISPLAY", server.display());
     const quint32 idle = TUtility::UserIdleTime();
-    server.terminate();
-    server.waitForFinished(30000);
     EXPECT_LT(idle, own);
 }
 

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace kolva::test {
 
@@ -24,7 +25,7 @@ void copyProgram(const QString& from, const QString& to) {
 } // namespace
 
 LoaderInstall::LoaderInstall() {
-    for (const char* folder : {"EXE", "elsewhere", "registry", "odbc", "data/database"})
+    for (const char* folder : {"EXE", "elsewhere", "registry", "odbc", "data/database", "state"})
         QDir().mkpath(root() + QString::fromLatin1(folder));
     // The update server of the installation refuses at once (nothing listens on port 1), so a
     // real connectivity test answers quickly and the same everywhere.
@@ -52,6 +53,24 @@ void LoaderInstall::writeLogo(const QByteArray& bytes) {
     WriteFile(root() + QStringLiteral("data/layout/Special/logo.txt"), bytes);
 }
 
+void LoaderInstall::installForOrdinaryUser() {
+    ordinaryUser_ = true;
+    constexpr auto kReadable = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                               QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    // The core stand-in notes its start beside itself: that one file stays open to all.
+    const QString started = app() + QStringLiteral("KolvaCore.started");
+    WriteFile(started, {});
+    QFile::setPermissions(started, kReadable | QFile::WriteOwner | QFile::WriteGroup |
+                                       QFile::WriteOther);
+    QFile::setPermissions(stateFolder(), kReadable | QFile::WriteOwner | QFile::WriteGroup |
+                                             QFile::WriteOther);
+    for (const QString& file : QDir(root() + QStringLiteral("registry")).entryList(QDir::Files))
+        QFile::setPermissions(root() + QStringLiteral("registry/") + file,
+                              QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    for (const char* folder : {"", "EXE", "elsewhere", "registry", "odbc", "data", "data/database"})
+        QFile::setPermissions(root() + QString::fromLatin1(folder), kReadable);
+}
+
 LoaderRun LoaderInstall::run(const QStringList& arguments, const QString& cwd,
                              const QProcessEnvironment& environment) const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -59,19 +78,30 @@ LoaderRun LoaderInstall::run(const QStringList& arguments, const QString& cwd,
         env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("KOLVA_REGISTRY_DIR"), root() + QStringLiteral("registry"));
     env.insert(QStringLiteral("ODBCSYSINI"), root() + QStringLiteral("odbc"));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), stateFolder());
     env.insert(environment);
 
     QProcess process;
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(cwd);
-    process.start(app() + QStringLiteral("Kolva.exe"), arguments);
+    if (ordinaryUser_ && geteuid() == 0)
+        process.start(QStringLiteral("setpriv"),
+                      QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                  QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                                  app() + QStringLiteral("Kolva.exe")} +
+                          arguments);
+    else
+        process.start(app() + QStringLiteral("Kolva.exe"), arguments);
     LoaderRun result;
     result.finished = process.waitForFinished(120'000);
     if (!result.finished)
         process.kill();
     result.exitCode = process.exitCode();
     result.errors = process.readAllStandardError();
-    result.log = LogMessages(ReadFile(app() + QStringLiteral("Kolva.log")));
+    for (const QString& folder : {app(), stateFolder() + QStringLiteral("kolva/")})
+        if (QFile::exists(folder + QStringLiteral("Kolva.log")) && result.logFile.isEmpty())
+            result.logFile = folder + QStringLiteral("Kolva.log");
+    result.log = LogMessages(ReadFile(result.logFile));
     return result;
 }
 

@@ -15,6 +15,7 @@ struct LoaderRun {
     bool finished = false;
     int exitCode = -1;
     QStringList log;   // the messages of Kolva.log, entry prefixes removed, header skipped
+    QString logFile;   // where Kolva.log was found: beside the program or in the state folder
     QByteArray errors; // standard error: a message box without a screen writes here
 };
 
@@ -34,6 +35,12 @@ public:
     // Copies `program` into the application folder as KolvaCore.exe.
     void installCore(const QString& program);
     void writeLogo(const QByteArray& bytes);
+    // Leaves the installation as a package would: the user who runs the loader can read it but
+    // not write it, nor the registry hives. As root the loader then runs as "nobody"; as anyone
+    // else the folders lose their write permission. Call it once everything is installed.
+    void installForOrdinaryUser();
+    // The user's state folder (XDG_STATE_HOME) of every run.
+    QString stateFolder() const { return root() + QStringLiteral("state/"); }
     // Sets the loader setting `name` (a REG_SZ value under HKLM\SOFTWARE\tamsolve\kolva) in the
     // installation's registry.
     void setSetting(const QString& name, const QString& value) const;
@@ -47,6 +54,7 @@ public:
 
 private:
     QTemporaryDir dir_;
+    bool ordinaryUser_ = false;
 };
 
 // The messages of a debug log: the 79-character prefix of every entry line removed, the two

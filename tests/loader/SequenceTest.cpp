@@ -34,6 +34,7 @@ struct SequenceCase {
     QStringList log;   // the messages of Kolva.log, in order
     QString box;       // the message box's text, or none
     QStringList seams; // the seams that ran (probe only)
+    int exit = 0;      // the loader's exit status
 };
 
 void PrintTo(const SequenceCase& c, std::ostream* os) {
@@ -115,12 +116,14 @@ std::vector<SequenceCase> cases() {
         c.core = Core::Missing;
         c.log = {kSkipped, kNoCore};
         c.box = kNoCore;
+        c.exit = 1;
     });
     add("CoreTheShellRefuses", [](SequenceCase& c) {
         c.arguments = kBothSwitches;
         c.core = Core::Unrunnable;
         c.log = {kSkipped, kStarting, QStringLiteral("Resultcode 11 from \"KolvaCore.exe\""),
                  kClosed};
+        c.exit = 2;
     });
     add("CoreWithVersion", [](SequenceCase& c) {
         c.arguments = kBothSwitches;
@@ -204,6 +207,24 @@ std::vector<SequenceCase> cases() {
         c.log = {QStringLiteral("Melding: Netwerk weigert (EOSError)")};
         c.box = QStringLiteral("Melding: Netwerk weigert (EOSError)");
         c.seams = {QStringLiteral("connection test")};
+        c.exit = 1;
+    });
+    // Failures from outside our own family take the same path.
+    add("TestRunsOutOfMemory", [](SequenceCase& c) {
+        c.program = Program::Probe;
+        c.environment = {{kConnection, QStringLiteral("bad_alloc")}};
+        c.log = {QStringLiteral("Melding: Onvoldoende geheugen (EOutOfMemory)")};
+        c.box = c.log[0];
+        c.seams = {QStringLiteral("connection test")};
+        c.exit = 1;
+    });
+    add("TestHitsASystemError", [](SequenceCase& c) {
+        c.program = Program::Probe;
+        c.environment = {{kConnection, QStringLiteral("system_error")}};
+        c.log = {QStringLiteral("Melding: Schijf vol: No space left on device (EOSError)")};
+        c.box = c.log[0];
+        c.seams = {QStringLiteral("connection test")};
+        c.exit = 1;
     });
     add("ComponentCheckFails", [](SequenceCase& c) {
         c.program = Program::Probe;
@@ -212,6 +233,7 @@ std::vector<SequenceCase> cases() {
         c.log = {QStringLiteral("Melding: Component weigert (Exception)")};
         c.box = QStringLiteral("Melding: Component weigert (Exception)");
         c.seams = {QStringLiteral("connection test"), QStringLiteral("component check")};
+        c.exit = 1;
     });
     return all;
 }
@@ -255,7 +277,7 @@ TEST_P(Sequence, LogsItsStepsAndStartsTheCoreAsItShould) {
     const LoaderRun run = install.run(c.arguments, cwd, environment);
 
     ASSERT_TRUE(run.finished) << "the loader ends by itself";
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, c.exit);
     QStringList expectedLog = c.log;
     expectedLog.replaceInStrings(QStringLiteral("${APP}"), install.app());
     EXPECT_EQ(run.log, expectedLog) << run.errors.toStdString();
@@ -293,6 +315,26 @@ TEST(SequenceLog, RunsAppendToOneLog) {
     EXPECT_TRUE(kolva::test::ReadFile(install.app() + QStringLiteral("Kolva.log"))
                     .startsWith("Log for \"Kolva.exe\" v1.0.0.0 started @ "));
     EXPECT_EQ(install.coreRuns(2).size(), 2);
+}
+
+// Installed from a package: the user can write neither the program's folder nor the registry
+// hives. The log goes to the user's state folder and says so once; the core starts all the same.
+TEST(SequenceLog, AnInstallationTheUserCannotWriteStillStartsTheCoreAndKeepsItsLog) {
+    LoaderInstall install;
+    install.installLoader(QStringLiteral(KOLVA_LOADER_EXE));
+    install.installCore(HelperProgram(QStringLiteral("KolvaCore.exe")));
+    install.installForOrdinaryUser();
+
+    const LoaderRun run = install.run({QStringLiteral("/noconnectiontest")}, install.app());
+
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QString log = install.stateFolder() + QStringLiteral("kolva/Kolva.log");
+    EXPECT_EQ(run.logFile, log);
+    EXPECT_EQ(run.errors.count(log.toLocal8Bit()), 1) << run.errors.toStdString();
+    ASSERT_GE(run.log.size(), 3) << run.log.join(u'\n').toStdString();
+    EXPECT_EQ(run.log.mid(run.log.size() - 3), (QStringList{kStarting, kStarted, kClosed}));
+    EXPECT_EQ(install.coreRuns(1).size(), 1);
 }
 
 // The whole job against an update server: the loader fetches the server's component when it

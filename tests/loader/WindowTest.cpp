@@ -1,11 +1,14 @@
 // The splash window on a real widget, offscreen: every control where the design puts it, with
 // its text and font, and the window's own handlers.
 
+#include "foundation/u_Utility.h"
 #include "loader/fMain.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/os/registry.h"
+#include "platform/rtl/StringList.h"
 #include "support/TestEnvironment.h"
+#include "updater/u_VantuChecker.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -272,6 +275,26 @@ TEST_F(Sequence, IniInTheCurrentFolderSkipsTheTestAndKeepsTheDots) {
     EXPECT_EQ(window->lblTest->Caption(), u"...");
     EXPECT_EQ(window->lblStatus->Caption(), u"Vantu wordt bijgewerkt")
         << "the component check's status reaches the window";
+}
+
+// The diagnostics name the unit of every class of ours, the loader's window first among them.
+TEST_F(Window, OurClassesNameTheirUnit) {
+    auto window = build();
+    VantuTesterT checker(window.get());
+    InternetTesterT tester;
+    TStringList lines;
+    const std::pair<const QObject*, const char*> classes[] = {
+        {window.get(), "fMain.cpp"},
+        {&checker, "u_VantuChecker.cpp"},
+        {&tester, "u_InternetTester.cpp"},
+        {window->lblStatus, "StdCtrls.cpp"},
+        {window->btnExit, "Buttons.cpp"},
+        {window->imgLogo, "ExtCtrls.cpp"},
+        {&lines, "Classes.cpp"},
+    };
+    for (const auto& [object, unit] : classes)
+        EXPECT_EQ(TUtility::GetUnitName(object), QString::fromLatin1(unit))
+            << object->metaObject()->className();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/gui/Application.h"
 
+#include "platform/gui/DisplayProbe.h"
 #include "platform/gui/Forms.h"
 
 #include <QApplication>
@@ -53,12 +54,22 @@ void TApplication::Terminate() {
 
 namespace gui {
 
-void SelectPlatform() {
-    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return;
+TPlatformChoice SelectPlatform() {
     const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
-    if (chosen.isEmpty() || chosen.startsWith("xcb") || chosen.startsWith("wayland"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!chosen.isEmpty() && !chosen.startsWith("xcb") && !chosen.startsWith("wayland"))
+        return {};
+    const QByteArray display = qgetenv("DISPLAY");
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const bool x11 = chosen.startsWith("xcb") || (chosen.isEmpty() && !wayland);
+    if (display.isEmpty()) {
+        if (!wayland)
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return {};
+    }
+    if (!x11 || XDisplayAnswers(display, std::chrono::milliseconds(DisplayAnswerMs)))
+        return {};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return {true, display};
 }
 
 bool Headless() {

@@ -1,6 +1,7 @@
 #pragma once
 // The application object: the main form, the message loop and the waits that keep it running.
 
+#include <QByteArray>
 #include <QPointer>
 
 class QThread;
@@ -37,10 +38,21 @@ extern TApplication* const Application;
 
 namespace gui {
 
+// What SelectPlatform chose.
+struct TPlatformChoice {
+    // True when a display was named but did not answer, so the program runs without a window.
+    bool displayUnreachable = false;
+    QByteArray display; // the display that did not answer
+};
+
+// How long the X display may take to answer before the program runs without it.
+inline constexpr int DisplayAnswerMs = 5000;
+
 // Chooses Qt's offscreen platform when there is no display (neither DISPLAY nor
-// WAYLAND_DISPLAY) and QT_QPA_PLATFORM names none that works without one. Call it before the
-// QApplication is constructed.
-void SelectPlatform();
+// WAYLAND_DISPLAY), or when the X display that DISPLAY names does not answer within
+// DisplayAnswerMs, unless QT_QPA_PLATFORM names a platform that works without one. Call it
+// before the QApplication is constructed.
+TPlatformChoice SelectPlatform();
 
 // True when windows reach no screen (the offscreen or minimal platform).
 bool Headless();

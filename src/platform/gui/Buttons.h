@@ -7,6 +7,7 @@
 
 class TSpeedButton : public TControl<QToolButton> {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "Buttons")
 public:
     explicit TSpeedButton(QWidget* parent);
 

@@ -10,6 +10,7 @@ enum class TBevelCut { bvNone, bvLowered, bvRaised };
 
 class TPanel : public TControl<QWidget> {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "ExtCtrls")
 public:
     explicit TPanel(QWidget* parent);
 
@@ -29,6 +30,7 @@ private:
 
 class TImage : public TControl<QWidget> {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "ExtCtrls")
 public:
     explicit TImage(QWidget* parent);
 

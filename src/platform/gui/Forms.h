@@ -12,6 +12,7 @@ enum class TPosition { poDesigned, poScreenCenter };
 
 class TForm : public TControl<QWidget> {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "Forms")
 public:
     explicit TForm(QWidget* parent = nullptr);
     ~TForm() override;

@@ -10,6 +10,7 @@ enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 class TLabel : public TControl<QLabel> {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "StdCtrls")
 public:
     explicit TLabel(QWidget* parent);
 

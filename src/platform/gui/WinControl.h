@@ -7,6 +7,7 @@
 
 class TWinControl : public TControl<QWidget> {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "Controls")
     Q_PROPERTY(QString Name READ Name WRITE setName)
     Q_PROPERTY(int Left READ Left WRITE setLeft)
     Q_PROPERTY(int Top READ Top WRITE setTop)

@@ -11,6 +11,7 @@ class TCollectionItem;
 
 class TCollection : public TPersistent {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "Classes")
 public:
     // `itemClass` is TCollectionItem or a descendant; Add creates items of it.
     explicit TCollection(TClass itemClass, QObject* parent = nullptr);
@@ -35,6 +36,7 @@ private:
 
 class TCollectionItem : public TPersistent {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "Classes")
 public:
     // Joins `ACollection` as its last item, which then owns it; none leaves it to the caller.
     Q_INVOKABLE explicit TCollectionItem(TCollection* ACollection = nullptr);

@@ -9,6 +9,7 @@ KOLVA_DECLARE_EXCEPTION(EComponentError, Exception)
 
 class TComponent : public TPersistent {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "Classes")
     Q_PROPERTY(QString Name READ Name WRITE setName)
 public:
     // `AOwner` (any object; a form, say) takes ownership; none leaves it to the caller.

@@ -45,6 +45,19 @@ KOLVA_DECLARE_EXCEPTION(EOleException, Exception)
 KOLVA_DECLARE_EXCEPTION(EAbort, Exception)
 
 namespace rtl {
+
+// The message and class name under which a failure is reported.
+struct TFailureText {
+    String Message;
+    String ClassName;
+};
+
+// Describes any failure the way a top-level handler reports it: ours by their own message and
+// class; the standard library's by their nearest kind (std::bad_alloc as EOutOfMemory,
+// std::system_error as EOSError, any other as Exception, each with its own text); anything else
+// as an Exception "Onbekende fout". `failure` must not be null.
+TFailureText DescribeFailure(const std::exception_ptr& failure);
+
 // Raises the list error "List index out of bounds (%d)" for the given index.
 [[noreturn]] void ListIndexError(qsizetype index);
 } // namespace rtl

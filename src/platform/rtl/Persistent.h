@@ -8,6 +8,7 @@
 
 class TPersistent : public QObject {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "Classes")
 public:
     Q_INVOKABLE explicit TPersistent(QObject* parent = nullptr);
     ~TPersistent() override;

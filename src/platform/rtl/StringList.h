@@ -7,6 +7,7 @@
 
 class TStringList : public TStrings {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "Classes")
 public:
     TStringList() = default;
     ~TStringList() override;

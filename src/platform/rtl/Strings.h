@@ -7,6 +7,7 @@
 
 class TStrings : public TPersistent {
     Q_OBJECT
+    Q_CLASSINFO("Unit", "Classes")
 public:
     explicit TStrings(QObject* parent = nullptr) : TPersistent(parent) {}
     ~TStrings() override;

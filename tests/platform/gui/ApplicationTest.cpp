@@ -2,12 +2,19 @@
 
 #include "platform/gui/Forms.h"
 #include "platform/rtl/Exception.h"
+#include "platform/gui/DisplayProbe.h"
 #include "support/TestEnvironment.h"
+#include "support/XvfbDisplay.h"
 
 #include <QThread>
 #include <atomic>
 #include <chrono>
+#include <optional>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -123,30 +130,74 @@ TEST(Application, TerminateInsideAWaitingHandlerTakesEffectAfterIt) {
 }
 
 struct PlatformCase {
-    const char* display;
+    const char* display; // "xvfb" names a real X server started for the case
     const char* wayland;
     const char* chosen;
     const char* expected;
+    bool unreachable;
 };
+
+void PrintTo(const PlatformCase& c, std::ostream* os) {
+    *os << "DISPLAY=" << c.display << " WAYLAND_DISPLAY=" << c.wayland
+        << " QT_QPA_PLATFORM=" << c.chosen;
+}
 
 class SelectPlatform : public ::testing::TestWithParam<PlatformCase> {};
 
-TEST_P(SelectPlatform, ChoosesOffscreenOnlyWithoutADisplay) {
+TEST_P(SelectPlatform, ChoosesOffscreenWithoutADisplayThatAnswers) {
     const PlatformCase& c = GetParam();
-    kolva::test::ScopedEnv display("DISPLAY", c.display);
+    std::optional<kolva::test::XvfbDisplay> xvfb;
+    QByteArray display = c.display;
+    if (display == "xvfb") {
+        xvfb.emplace();
+        if (!xvfb->available())
+            GTEST_SKIP() << "no Xvfb here";
+        display = xvfb->display();
+    }
+    kolva::test::ScopedEnv displayEnv("DISPLAY", display);
     kolva::test::ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland);
     kolva::test::ScopedEnv chosen("QT_QPA_PLATFORM", c.chosen);
-    gui::SelectPlatform();
+    const gui::TPlatformChoice choice = gui::SelectPlatform();
     EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArray(c.expected));
+    EXPECT_EQ(choice.displayUnreachable, c.unreachable);
+    if (c.unreachable)
+        EXPECT_EQ(choice.display, display);
 }
 
-INSTANTIATE_TEST_SUITE_P(Environments, SelectPlatform,
-                         ::testing::Values(PlatformCase{"", "", "", "offscreen"},
-                                           PlatformCase{"", "", "xcb", "offscreen"},
-                                           PlatformCase{"", "", "wayland-egl", "offscreen"},
-                                           PlatformCase{"", "", "vnc", "vnc"},
-                                           PlatformCase{":0", "", "", ""},
-                                           PlatformCase{"", "wayland-0", "", ""},
-                                           PlatformCase{":0", "", "xcb", "xcb"}));
+// Nothing listens on display :4321; Wayland is left to Qt.
+INSTANTIATE_TEST_SUITE_P(
+    Environments, SelectPlatform,
+    ::testing::Values(PlatformCase{"", "", "", "offscreen", false},
+                      PlatformCase{"", "", "xcb", "offscreen", false},
+                      PlatformCase{"", "", "wayland-egl", "offscreen", false},
+                      PlatformCase{"", "", "vnc", "vnc", false},
+                      PlatformCase{":4321", "", "vnc", "vnc", false},
+                      PlatformCase{"", "wayland-0", "", "", false},
+                      PlatformCase{":4321", "wayland-0", "", "", false},
+                      PlatformCase{":4321", "", "", "offscreen", true},
+                      PlatformCase{":4321", "", "xcb", "offscreen", true},
+                      PlatformCase{"xvfb", "", "", "", false},
+                      PlatformCase{"xvfb", "", "xcb", "xcb", false}));
+
+// A server that takes the connection and never answers the handshake is given up on within the
+// bound: the program then runs without a window instead of waiting for good.
+TEST(SelectPlatformProbe, ADisplayThatNeverAnswersCountsAsAbsent) {
+    // Listens without ever accepting: the kernel completes the connection all the same.
+    const int silent = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(listen(silent, 4), 0);
+    ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int port = ntohs(address.sin_port);
+    if (port < 6000)
+        GTEST_SKIP() << "the port lies below the X range";
+    const QByteArray display = "127.0.0.1:" + QByteArray::number(port - 6000);
+    EXPECT_FALSE(gui::XDisplayAnswers(display, std::chrono::milliseconds(300)));
+    close(silent);
+}
 
 } // namespace

@@ -2,7 +2,8 @@
 // copied into a test installation as Kolva.exe, it runs the real window and sequence.
 //
 //   KOLVA_PROBE_CONNECTION  trNietBeschikbaar | trTimeout | trBeschikbaar: the test's answer;
-//                           raise: the test fails with EOSError "Netwerk weigert"
+//                           raise: the test fails with EOSError "Netwerk weigert";
+//                           bad_alloc, system_error: with that standard failure
 //   KOLVA_PROBE_CLOSE       1: the test clicks the X button first, as a user closing the window,
 //                           and records whether the window is still shown
 //   KOLVA_PROBE_COMPONENT   run: the check reports a status and returns;
@@ -15,6 +16,9 @@
 #include "platform/rtl/Exception.h"
 
 #include <QFile>
+#include <cerrno>
+#include <new>
+#include <system_error>
 
 namespace {
 
@@ -36,6 +40,10 @@ void prepare(TfrmMain& form) {
             }
             if (connection == "raise")
                 throw EOSError(QStringLiteral("Netwerk weigert"));
+            if (connection == "bad_alloc")
+                throw std::bad_alloc();
+            if (connection == "system_error")
+                throw std::system_error(ENOSPC, std::generic_category(), "Schijf vol");
             if (connection == "trTimeout")
                 return TestResultaatT::trTimeout;
             return connection == "trBeschikbaar" ? TestResultaatT::trBeschikbaar
