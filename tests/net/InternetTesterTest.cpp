@@ -5,7 +5,7 @@
 
 #include "platform/os/registry.h"
 #include "support/TestEnvironment.h"
-#include "support/http/LoopbackHttpServer.h"
+#include "support/http/LoopbackHttpProxy.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,14 +24,15 @@ using Mode = HttpAnswer::Mode;
 
 namespace {
 
-// The setting UpdateServer points at `base` in a registry of the test's own.
+// The settings live in a registry of the test's own.
 class InternetTester : public ::testing::Test {
 protected:
-    void PointSettingAt(const QString& base) {
+    void PointSettingAt(const QString& base) { WriteSetting(QStringLiteral("UpdateServer"), base); }
+    void WriteSetting(const QString& name, const QString& value) {
         TRegistry reg;
         reg.setRootKey(HKEY_LOCAL_MACHINE);
         ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\SOFTWARE\\tamsolve\\kolva"), true));
-        reg.WriteString(QStringLiteral("UpdateServer"), base);
+        reg.WriteString(name, value);
     }
     kolva::test::TempRegistry registry_;
 };
@@ -51,6 +52,15 @@ TEST_F(InternetTester, TestsTheVersionFileOfTheConfiguredServer) {
     EXPECT_EQ(tester.TestThread().Timeout(), 15000);
     EXPECT_EQ(tester.TestThread().ThreadStatus(), ThreadStatusT::tsIdle);
     EXPECT_EQ(tester.ClassName(), QStringLiteral("InternetTesterT"));
+}
+
+TEST_F(InternetTester, AsksThroughTheProxySetting) {
+    kolva::test::LoopbackHttpProxy proxy;
+    WriteSetting(QStringLiteral("Proxy"), proxy.baseUrl());
+    InternetTesterT tester(nullptr);
+    EXPECT_EQ(tester.Test(), TestResultaatT::trBeschikbaar);
+    EXPECT_EQ(proxy.requests(),
+              QList<QByteArray>{"HEAD http://update.tamsolve.nl/software/versie.txt"});
 }
 
 struct AnswerCase {
