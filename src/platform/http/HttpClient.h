@@ -48,17 +48,17 @@ public:
     void setProxy(const String& proxy) { proxy_ = proxy; }
 
     // The most bytes a GET may write to its stream; 0 (the default) sets no limit. A body that
-    // grows past it, or past the Content-Length the server announced, stops the call with
-    // EHttpBodyTooLarge; the stream then holds at most this many bytes of it.
+    // grows past it, or is announced larger, stops the call with EHttpBodyTooLarge; the stream
+    // then holds at most this many bytes of it. Whatever a server sends beyond the Content-Length
+    // it announced never reaches the stream (the call ends successfully at that length).
     qint64 MaxBodySize() const { return maxBodySize_; }
     void setMaxBodySize(qint64 bytes) { maxBodySize_ = bytes; }
 
-    // Stops the call in progress from any thread: it fails with EHttpAborted within about
-    // AbortLatencyMs (on the main thread also when called from an event handler running inside
-    // the call). Requested while no call runs, it makes the next call fail at once. Each request
+    // Stops the call in progress from any thread, or from an event handler running inside a call
+    // on the main thread: the call fails with EHttpAborted within a few milliseconds. Requested
+    // while no call runs, it makes the next call fail at once, before connecting. Each request
     // stops one call; the client serves further calls normally afterwards. Never blocks.
     void Abort();
-    static constexpr int AbortLatencyMs = 100;
 
     // Sends a HEAD request for `url`. Returns when the status line and headers have arrived with
     // a status below 300; raises the EHttpError family otherwise (see HttpErrors.h).
