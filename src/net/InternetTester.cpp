@@ -1,7 +1,5 @@
 #include "net/InternetTester.h"
 
-#include "net/UpdateServer.h"
-
 #include <QCoreApplication>
 #include <chrono>
 #include <thread>

@@ -5,6 +5,7 @@
 // responsive (its handlers may run inside Test).
 
 #include "net/TestThread.h"
+#include "net/UpdateServer.h"
 #include "platform/rtl/Component.h"
 
 #include <functional>
@@ -34,13 +35,13 @@ class InternetTesterT : public TComponent {
     Q_CLASSINFO("Unit", "u_InternetTester")
 public:
     // The wait limit of Test and the read time-out of its request.
-    static constexpr int TimeoutMs = 15000;
+    static constexpr int TimeoutMs = UpdateServerTimeoutMs;
 
     // Owned by `owner`, which destroys it. Creates the suspended test thread for
     // UpdateServerBase() + "/software/versie.txt" with Timeout 15000 ms.
     explicit InternetTesterT(QObject* owner);
-    // Requests termination and waits until the worker has ended: a request still in flight
-    // runs to its own end first (bounded by the time-outs).
+    // Requests termination, which aborts a request still in flight, and waits until the worker
+    // has ended.
     ~InternetTesterT() override;
 
     // Starts the thread and polls it every 5 ms until it is done or Timeout ms have passed by

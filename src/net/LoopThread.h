@@ -2,7 +2,8 @@
 // TLoopThread: a worker thread object with a fixed life. It is created suspended; Start runs,
 // on a new thread, BeforeRun once, then Run again and again until the thread is stopped (or
 // once, without Loop), then AfterRun once, and the thread ends. Stop ends the repetition by
-// requesting termination; the Run in progress is never interrupted.
+// requesting termination; the Run in progress is interrupted only where the derived class cuts
+// it short in Terminating.
 
 #include <atomic>
 #include <condition_variable>
@@ -28,7 +29,10 @@ public:
     void Start();
     // Ends the repetition of Run: the thread completes the current Run, calls AfterRun and ends.
     void Stop() { Terminate(); }
-    void Terminate() { terminated_.store(true, std::memory_order_release); }
+    void Terminate() {
+        terminated_.store(true, std::memory_order_release);
+        Terminating();
+    }
     bool Terminated() const { return terminated_.load(std::memory_order_acquire); }
     bool Stopped() const { return Terminated(); }
     bool Loop() const { return loop_.load(std::memory_order_acquire); }
@@ -49,6 +53,10 @@ protected:
     virtual void BeforeRun() {}
     virtual void Run() = 0;
     virtual void AfterRun() {}
+    // Called on the requesting thread by every Stop and Terminate, so that a Run waiting on the
+    // outside world can be cut short. Runs on any thread, also before Start and after the end.
+    // The base's own destructor requests termination without it.
+    virtual void Terminating() {}
 
     // Runs `method` on the application's main thread and waits until it has run there; what it
     // raises is raised here again. On the main thread itself the method runs at once. The main

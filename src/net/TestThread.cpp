@@ -1,5 +1,6 @@
 #include "net/TestThread.h"
 
+#include "net/UpdateServer.h"
 #include "platform/http/HttpClient.h"
 
 const std::array<String, 4> TestResultTexts = {
@@ -15,16 +16,29 @@ TestThreadT::~TestThreadT() {
 void TestThreadT::BeforeRun() {
     TLoopThread::BeforeRun();
     FThreadStatus.store(ThreadStatusT::tsIdle, std::memory_order_release);
-    HTTP = std::make_unique<THttpClient>();
-    HTTP->setReadTimeout(FTimeout);
+    auto client = std::make_unique<THttpClient>();
+    ConfigureUpdateClient(*client);
+    client->setReadTimeout(FTimeout);
     // Without a limit an unanswered connection attempt would keep the program alive for minutes
     // after the core application has started.
-    HTTP->setConnectTimeout(FTimeout);
+    client->setConnectTimeout(FTimeout);
+    std::lock_guard lock(httpMutex_);
+    HTTP = std::move(client);
 }
 
 void TestThreadT::AfterRun() {
-    HTTP.reset();
+    {
+        std::lock_guard lock(httpMutex_);
+        HTTP.reset();
+    }
     TLoopThread::AfterRun();
+}
+
+// A request that drips its answer never reaches the read time-out; only an abort ends it.
+void TestThreadT::Terminating() {
+    std::lock_guard lock(httpMutex_);
+    if (HTTP)
+        HTTP->Abort();
 }
 
 void TestThreadT::Run() {

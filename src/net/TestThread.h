@@ -1,7 +1,8 @@
 #pragma once
 // TestThreadT: a worker that sends one HTTP HEAD request to URL and reports whether the web
 // server answered. It publishes its status and result for other threads to poll, and can also
-// report through an event delivered on the main thread. It never decides on a time-out itself.
+// report through an event delivered on the main thread. It never decides on a time-out itself,
+// but stopping it (Stop, Terminate) aborts the request in flight, which then ends as a failed test.
 
 #include "net/LoopThread.h"
 #include "platform/rtl/String.h"
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class THttpClient;
 
@@ -28,13 +30,14 @@ class TestThreadT final : public TLoopThread {
 public:
     // Suspended, status tsIdle, result trNone, Timeout 5000 ms, URL empty, no event.
     TestThreadT();
-    // Requests termination and waits for a running test to end (bounded by Timeout).
+    // Requests termination, which aborts a request in flight, and waits for the worker to end.
     ~TestThreadT() override;
 
     // Set these before Start; they are not to change while the thread runs.
     const String& URL() const { return FURL; }
     void setURL(const String& url) { FURL = url; }
-    // The HTTP read time-out in ms; the connection attempt gets the same limit.
+    // The HTTP read time-out in ms; the connection attempt gets the same limit. The request goes
+    // through the update server's proxy (ConfigureUpdateClient).
     int Timeout() const { return FTimeout; }
     void setTimeout(int ms) { FTimeout = ms; }
     // Optional; when assigned, the worker waits until it has run on the main thread.
@@ -50,6 +53,7 @@ protected:
     void AfterRun() override;
     void BeforeRun() override;
     void Run() override;
+    void Terminating() override;
 
 private:
     void DoTestResult(TestResultT result, const String& message);
@@ -58,6 +62,7 @@ private:
 
     TestResultT _result = TestResultT::trNone; // handed to the event
     String _resultText;
+    std::mutex httpMutex_;             // guards HTTP itself against a Terminating elsewhere
     std::unique_ptr<THttpClient> HTTP; // exists between BeforeRun and AfterRun
     std::atomic<ThreadStatusT> FThreadStatus{ThreadStatusT::tsIdle};
     std::atomic<TestResultT> FTestResult{TestResultT::trNone};

@@ -1,5 +1,6 @@
 #include "net/UpdateServer.h"
 
+#include "platform/http/HttpClient.h"
 #include "platform/os/settings.h"
 
 String UpdateServerBase() {
@@ -8,4 +9,14 @@ String UpdateServerBase() {
     while (base.endsWith(u'/'))
         base.chop(1);
     return base.isEmpty() ? shipped : base;
+}
+
+String UpdateServerProxy() {
+    return ReadKolvaSetting(QStringLiteral("Proxy"), String()).trimmed();
+}
+
+void ConfigureUpdateClient(THttpClient& client) {
+    client.setProxy(UpdateServerProxy());
+    client.setConnectTimeout(UpdateServerTimeoutMs);
+    client.setReadTimeout(UpdateServerTimeoutMs);
 }

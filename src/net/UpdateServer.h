@@ -1,13 +1,29 @@
 #pragma once
-// The update web server's base address: scheme and host, without a trailing slash, e.g.
-// "http://update.tamsolve.nl". Shared by the connectivity test and the component update.
+// The update web server: its base address, scheme and host without a trailing slash (e.g.
+// "http://update.tamsolve.nl"), and how every request to it is made. Shared by the connectivity
+// test and the component update.
 
 #include "platform/rtl/String.h"
 
+class THttpClient;
+
 // What the system ships with when the administrator has set nothing.
 inline constexpr char kUpdateServerDefault[] = "http://update.tamsolve.nl";
+
+// The limit in ms on connecting to the update server and on its silence once connected.
+inline constexpr int UpdateServerTimeoutMs = 15000;
 
 // The setting UpdateServer (REG_SZ under HKLM\SOFTWARE\tamsolve\kolva\), read afresh on every
 // call, blanks and trailing slashes removed; the shipped default when it is absent or blank.
 // Never raises.
 String UpdateServerBase();
+
+// The setting Proxy (REG_SZ under the same key), e.g. "http://proxy.example:3128", read afresh
+// on every call, blanks removed; empty when absent, and then the environment's proxy applies.
+// Never raises.
+String UpdateServerProxy();
+
+// Prepares `client` for requests to the update server: the proxy UpdateServerProxy gives, and
+// UpdateServerTimeoutMs as connect and read time-out. Every request to the server goes through
+// a client prepared so. Never raises.
+void ConfigureUpdateClient(THttpClient& client);

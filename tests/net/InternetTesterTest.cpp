@@ -5,7 +5,7 @@
 
 #include "platform/os/registry.h"
 #include "support/TestEnvironment.h"
-#include "support/http/LoopbackHttpServer.h"
+#include "support/http/LoopbackHttpProxy.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,7 +13,10 @@
 #include <QPointer>
 #include <QThread>
 #include <QWidget>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 using kolva::test::HttpAnswer;
 using kolva::test::LoopbackHttpServer;
@@ -21,14 +24,15 @@ using Mode = HttpAnswer::Mode;
 
 namespace {
 
-// The setting UpdateServer points at `base` in a registry of the test's own.
+// The settings live in a registry of the test's own.
 class InternetTester : public ::testing::Test {
 protected:
-    void PointSettingAt(const QString& base) {
+    void PointSettingAt(const QString& base) { WriteSetting(QStringLiteral("UpdateServer"), base); }
+    void WriteSetting(const QString& name, const QString& value) {
         TRegistry reg;
         reg.setRootKey(HKEY_LOCAL_MACHINE);
         ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\SOFTWARE\\tamsolve\\kolva"), true));
-        reg.WriteString(QStringLiteral("UpdateServer"), base);
+        reg.WriteString(name, value);
     }
     kolva::test::TempRegistry registry_;
 };
@@ -48,6 +52,15 @@ TEST_F(InternetTester, TestsTheVersionFileOfTheConfiguredServer) {
     EXPECT_EQ(tester.TestThread().Timeout(), 15000);
     EXPECT_EQ(tester.TestThread().ThreadStatus(), ThreadStatusT::tsIdle);
     EXPECT_EQ(tester.ClassName(), QStringLiteral("InternetTesterT"));
+}
+
+TEST_F(InternetTester, AsksThroughTheProxySetting) {
+    kolva::test::LoopbackHttpProxy proxy;
+    WriteSetting(QStringLiteral("Proxy"), proxy.baseUrl());
+    InternetTesterT tester(nullptr);
+    EXPECT_EQ(tester.Test(), TestResultaatT::trBeschikbaar);
+    EXPECT_EQ(proxy.requests(),
+              QList<QByteArray>{"HEAD http://update.tamsolve.nl/software/versie.txt"});
 }
 
 struct AnswerCase {
@@ -165,19 +178,55 @@ TEST_F(InternetTester, PaintAndClickAreHandledDuringTest) {
     EXPECT_EQ(window.clicks, 1);
 }
 
-TEST_F(InternetTester, OwnerDestroysTheTesterWhichWaitsForItsWorker) {
-    LoopbackHttpServer server(HttpAnswer::Make(Mode::Silent));
+// Drops the server's connections when `ms` pass before it is destroyed, so that a worker which
+// nothing else stops ends anyway: the test then fails instead of hanging.
+class Watchdog {
+public:
+    Watchdog(LoopbackHttpServer& server, int ms)
+        : thread_([this, &server, ms] {
+              std::unique_lock lock(mutex_);
+              if (!done_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return over_; })) {
+                  fired_ = true;
+                  server.dropConnections();
+              }
+          }) {}
+    ~Watchdog() { Stop(); }
+    // True when the time ran out.
+    bool Stop() {
+        {
+            std::lock_guard lock(mutex_);
+            over_ = true;
+        }
+        done_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+        return fired_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool over_ = false;
+    bool fired_ = false;
+    std::thread thread_;
+};
+
+TEST_F(InternetTester, OwnerDestroysTheTesterPromptlyWhileTheServerDripsItsAnswer) {
+    // Every byte resets the read time-out, so only an abort ends this request before its end.
+    HttpAnswer drip = HttpAnswer::Status(200, "OK", QByteArray(1 << 20, 'd'));
+    drip.mode = Mode::Drip;
+    drip.dripIntervalMs = 2000;
+    LoopbackHttpServer server(drip);
     PointSettingAt(server.baseUrl());
     auto owner = std::make_unique<TComponent>();
     QPointer<InternetTesterT> tester = new InternetTesterT(owner.get());
-    tester->TestThread().setTimeout(300); // read time-out and limit alike
     auto clock = std::make_shared<SteppingClock>(SteppingClock{0, 1000, &server});
     tester->setTickSource([clock] { return (*clock)(); });
     EXPECT_EQ(tester->Test(), TestResultaatT::trTimeout);
-    EXPECT_NE(tester->TestThread().ThreadStatus(), ThreadStatusT::tsDone);
-    EXPECT_EQ(owner->ComponentCount(), 1);
-    owner.reset(); // the worker's request ends by its own read time-out
+    Watchdog watchdog(server, 20000);
+    owner.reset();
     EXPECT_TRUE(tester.isNull());
+    EXPECT_FALSE(watchdog.Stop()) << "the worker ended only when the server hung up";
 }
 
 TEST(TickCount, ElapsedTicksIsTheUnsignedDifferenceAcrossTheWrap) {

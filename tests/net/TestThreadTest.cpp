@@ -102,6 +102,22 @@ INSTANTIATE_TEST_SUITE_P(
                    "Kan webserver niet benaderen! (Connection closed without an answer.)"}),
     [](const auto& param) { return std::string(param.param.name); });
 
+TEST(TestThread, StoppingItAbortsTheRequestInFlightAsAFailedTest) {
+    LoopbackHttpServer server(HttpAnswer::Make(Mode::Silent));
+    TestThreadT thread;
+    thread.setURL(server.url(QStringLiteral("/software/versie.txt")));
+    thread.setTimeout(30000); // far beyond the wait below: only the abort ends the request
+    Reported reported;
+    thread.setOnTestResult(Recorder(reported));
+    thread.Start();
+    ASSERT_TRUE(server.waitForRequests(1));
+    thread.Stop();
+    thread.WaitFor();
+    EXPECT_EQ(reported.text, QStringLiteral("Kan webserver niet benaderen! (Request aborted.)"));
+    EXPECT_EQ(thread.ThreadResult(), TestResultT::trError);
+    EXPECT_EQ(thread.ThreadStatus(), ThreadStatusT::tsDone);
+}
+
 TEST(TestThread, WithoutEventTheWorkerNeverWaitsForTheMainThread) {
     LoopbackHttpServer server(HttpAnswer::Status(200, "OK"));
     TestThreadT thread;

@@ -1,10 +1,14 @@
-// The update server base address from the machine's settings.
+// The update server base address and proxy from the machine's settings, and the client every
+// request to the server uses.
 
 #include "net/UpdateServer.h"
 
+#include "platform/http/HttpClient.h"
 #include "platform/os/registry.h"
 #include "support/TestEnvironment.h"
+#include "support/http/LoopbackHttpProxy.h"
 
+#include <QBuffer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,6 +47,46 @@ TEST(UpdateServer, ValueOfAnotherTypeCountsAsAbsent) {
     kolva::test::TempRegistry registry;
     WriteSetting([](TRegistry& reg) { reg.WriteInteger(QStringLiteral("UpdateServer"), 80); });
     EXPECT_EQ(UpdateServerBase(), QStringLiteral("http://update.tamsolve.nl"));
+}
+
+TEST(UpdateServer, ProxySettingAsTheAdministratorWroteIt) {
+    struct Case {
+        const char* stored; // null: absent
+        const char* proxy;
+    };
+    for (const Case& c : {Case{nullptr, ""}, Case{"", ""}, Case{"   ", ""},
+                          Case{" http://proxy.example:3128 ", "http://proxy.example:3128"}}) {
+        kolva::test::TempRegistry registry;
+        if (c.stored != nullptr) {
+            WriteSetting([&](TRegistry& reg) {
+                reg.WriteString(QStringLiteral("Proxy"), QString::fromLatin1(c.stored));
+            });
+        }
+        EXPECT_EQ(UpdateServerProxy(), QString::fromLatin1(c.proxy)) << c.stored;
+    }
+}
+
+TEST(UpdateServer, ConfiguredClientGoesThroughTheProxySettingWithTheSharedTimeOuts) {
+    kolva::test::TempRegistry registry;
+    kolva::test::LoopbackHttpProxy proxy;
+    kolva::test::LoopbackHttpProxy environmentProxy;
+    kolva::test::ScopedEnv environment("http_proxy", environmentProxy.baseUrl().toLatin1());
+    WriteSetting(
+        [&](TRegistry& reg) { reg.WriteString(QStringLiteral("Proxy"), proxy.baseUrl()); });
+    THttpClient client;
+    ConfigureUpdateClient(client);
+    EXPECT_EQ(client.ConnectTimeout(), UpdateServerTimeoutMs);
+    EXPECT_EQ(client.ReadTimeout(), UpdateServerTimeoutMs);
+    EXPECT_EQ(UpdateServerTimeoutMs, 15000);
+
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    // No name lookup of the server: the proxy is asked for it.
+    client.Get(UpdateServerBase() + QStringLiteral("/software/vantu/versie.txt"), sink);
+    EXPECT_EQ(sink.data(), "via proxy");
+    EXPECT_EQ(proxy.requests(),
+              QList<QByteArray>{"GET http://update.tamsolve.nl/software/vantu/versie.txt"});
+    EXPECT_TRUE(environmentProxy.requests().isEmpty());
 }
 
 } // namespace

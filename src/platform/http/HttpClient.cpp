@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QThread>
 #include <QUrl>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <curl/curl.h>
@@ -59,9 +60,44 @@ String CurlText(CURLcode code, const char* errorBuffer) {
 
 } // namespace
 
+// Lets another thread stop a call: the flag is looked at on every step of the transfer, and the
+// wake-up cuts the library's wait for the sockets short.
+struct THttpClient::AbortSignal {
+    std::atomic<bool> requested{false};
+    std::mutex mutex;       // guards multi against the end of the call
+    CURLM* multi = nullptr; // the handle of the call in progress
+
+    void Request() {
+        requested.store(true, std::memory_order_release);
+        std::lock_guard lock(mutex);
+        if (multi != nullptr)
+            curl_multi_wakeup(multi);
+    }
+    bool Take() { return requested.exchange(false, std::memory_order_acq_rel); }
+
+    // Makes the handle of one call reachable for Request for the length of the call.
+    class Watch {
+    public:
+        Watch(AbortSignal& signal, CURLM* multi) : signal_(signal) { Set(multi); }
+        ~Watch() { Set(nullptr); }
+        Watch(const Watch&) = delete;
+        Watch& operator=(const Watch&) = delete;
+
+    private:
+        void Set(CURLM* multi) {
+            std::lock_guard lock(signal_.mutex);
+            signal_.multi = multi;
+        }
+        AbortSignal& signal_;
+    };
+};
+
 // The state of one request, shared with the library's callbacks.
 struct THttpClient::Transfer {
     QIODevice* stream = nullptr;
+    qint64 maxBody = 0; // 0: no limit of the caller's
+    qint64 received = 0;
+    String tooLarge; // why the body was refused; empty while it is within its limits
     int code = -1;
     QByteArray statusLine;
     qint64 contentLength = -1;
@@ -87,6 +123,9 @@ struct THttpClient::Transfer {
             t->errorBody.clear();
         } else if (line.isEmpty()) {
             t->headersDone = t->code >= 200;
+            // A body announced beyond the limit is refused before a byte of it is read.
+            if (t->headersDone && t->WritesToStream() && t->RefusesBody(t->contentLength))
+                return 0;
         } else {
             const qsizetype colon = line.indexOf(':');
             if (colon > 0 &&
@@ -103,16 +142,29 @@ struct THttpClient::Transfer {
         auto* t = static_cast<Transfer*>(self);
         const size_t n = size * count;
         t->lastByte = Clock::now();
-        if (t->code >= 300 || t->stream == nullptr) {
+        if (!t->WritesToStream()) {
             t->errorBody.append(data, qMin(qsizetype(n), kErrorBodyLimit - t->errorBody.size()));
             return n;
         }
+        if (t->RefusesBody(t->received + qint64(n)))
+            return 0;
+        t->received += qint64(n);
         if (t->stream->write(data, qint64(n)) != qint64(n)) {
             t->streamFailed = true;
             t->streamError = t->stream->errorString();
             return 0;
         }
         return n;
+    }
+
+    bool WritesToStream() const { return code < 300 && stream != nullptr; }
+    // True, with the reason kept, when a body of `bodySize` bytes breaks the caller's limit. (The
+    // library itself never hands on more than an announced Content-Length.)
+    bool RefusesBody(qint64 bodySize) {
+        if (maxBody > 0 && bodySize > maxBody)
+            tooLarge = Format(QStringLiteral("The answer is larger than the limit of %d bytes."),
+                              {maxBody});
+        return !tooLarge.isEmpty();
     }
 
     static int OnConnected(void* self, char*, char*, int, int) {
@@ -123,8 +175,12 @@ struct THttpClient::Transfer {
     }
 };
 
-THttpClient::THttpClient() = default;
+THttpClient::THttpClient() : abort_(std::make_unique<AbortSignal>()) {}
 THttpClient::~THttpClient() = default;
+
+void THttpClient::Abort() {
+    abort_->Request();
+}
 
 void THttpClient::Head(const String& url) {
     Perform(url, true, nullptr);
@@ -138,6 +194,8 @@ void THttpClient::Perform(const String& url, bool head, QIODevice* stream) {
     responseCode_ = -1;
     responseText_.clear();
     contentLength_ = -1;
+    if (abort_->Take())
+        throw EHttpAborted(QStringLiteral("Request aborted."));
 
     const QUrl address(url, QUrl::StrictMode);
     const String scheme = address.scheme().toLower();
@@ -154,11 +212,15 @@ void THttpClient::Perform(const String& url, bool head, QIODevice* stream) {
 
     Transfer t;
     t.stream = stream;
+    t.maxBody = qMax<qint64>(0, maxBodySize_);
     const QByteArray encoded = address.toEncoded();
     CURL* e = easy.get();
     curl_easy_setopt(e, CURLOPT_URL, encoded.constData());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_PROXY, "");
+    if (!proxy_.isEmpty()) {
+        curl_easy_setopt(e, CURLOPT_PROXY, proxy_.toUtf8().constData());
+        curl_easy_setopt(e, CURLOPT_NOPROXY, "");
+    }
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Mozilla/5.0 (compatible; Kolva)");
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
@@ -176,9 +238,11 @@ void THttpClient::Perform(const String& url, bool head, QIODevice* stream) {
     const auto readTimeout = std::chrono::milliseconds(qMax(0, readTimeout_));
     const auto antiFreeze = std::chrono::milliseconds(AntiFreezeIdleMs);
     bool readTimedOut = false;
+    bool aborted = false;
     CURLcode result = CURLE_OK;
     {
         Attachment attached(multi.get(), e);
+        AbortSignal::Watch watch(*abort_, multi.get());
         auto lastEvents = Clock::now();
         for (;;) {
             int running = 0;
@@ -187,6 +251,10 @@ void THttpClient::Perform(const String& url, bool head, QIODevice* stream) {
                 throw EHttpError(String::fromUtf8(curl_multi_strerror(mc)));
             if (running == 0)
                 break;
+            if (abort_->Take()) {
+                aborted = true;
+                break;
+            }
 
             auto step = std::chrono::milliseconds(mainThread ? AntiFreezeIdleMs : kWorkerStepMs);
             if (t.connected && readTimeout.count() > 0) {
@@ -221,6 +289,8 @@ void THttpClient::Perform(const String& url, bool head, QIODevice* stream) {
     responseText_ = String::fromLatin1(t.statusLine);
     contentLength_ = t.contentLength;
 
+    if (aborted)
+        throw EHttpAborted(QStringLiteral("Request aborted."));
     // Once the server has answered with an error status, that answer is the failure, even when
     // its error page did not arrive completely.
     if (t.code >= 300 && t.headersDone)
@@ -255,6 +325,8 @@ void THttpClient::Perform(const String& url, bool head, QIODevice* stream) {
         throw EHttpConnectionClosed(
             QStringLiteral("Connection closed before the whole answer arrived."));
     case CURLE_WRITE_ERROR:
+        if (!t.tooLarge.isEmpty())
+            throw EHttpBodyTooLarge(t.tooLarge);
         if (t.streamFailed)
             throw EHttpError(Format(QStringLiteral("Cannot write the answer to the stream: %s"),
                                     {t.streamError}));

@@ -6,9 +6,12 @@
 // events, it lets the application process its pending events (so handlers may run inside the
 // call and must tolerate that). On any other thread a call just blocks.
 //
-// The client connects directly (no proxy from the environment), does not follow redirects and
-// accepts only http and https addresses. A client is used by one thread at a time and must not
-// be destroyed from an event handler running inside one of its own calls.
+// Without a proxy of its own (setProxy) the client takes the proxy from the environment as curl
+// and most tools do: http_proxy for http addresses, https_proxy or HTTPS_PROXY for https ones,
+// all_proxy as a fallback, with no_proxy naming the hosts reached directly. It does not follow
+// redirects and accepts only http and https addresses. A client is used by one thread at a time
+// (Abort excepted) and must not be destroyed from an event handler running inside one of its own
+// calls.
 
 #include "platform/http/HttpErrors.h"
 #include "platform/rtl/String.h"
@@ -38,6 +41,25 @@ public:
     int ConnectTimeout() const { return connectTimeout_; }
     void setConnectTimeout(int ms) { connectTimeout_ = ms; }
 
+    // The proxy every call goes through, e.g. "http://proxy.example:3128" (a host without scheme
+    // counts as http). When set it wins over the environment, no_proxy included; empty (the
+    // default) leaves the environment in charge.
+    const String& Proxy() const { return proxy_; }
+    void setProxy(const String& proxy) { proxy_ = proxy; }
+
+    // The most bytes a GET may write to its stream; 0 (the default) sets no limit. A body that
+    // grows past it, or is announced larger, stops the call with EHttpBodyTooLarge; the stream
+    // then holds at most this many bytes of it. Whatever a server sends beyond the Content-Length
+    // it announced never reaches the stream (the call ends successfully at that length).
+    qint64 MaxBodySize() const { return maxBodySize_; }
+    void setMaxBodySize(qint64 bytes) { maxBodySize_ = bytes; }
+
+    // Stops the call in progress from any thread, or from an event handler running inside a call
+    // on the main thread: the call fails with EHttpAborted within a few milliseconds. Requested
+    // while no call runs, it makes the next call fail at once, before connecting. Each request
+    // stops one call; the client serves further calls normally afterwards. Never blocks.
+    void Abort();
+
     // Sends a HEAD request for `url`. Returns when the status line and headers have arrived with
     // a status below 300; raises the EHttpError family otherwise (see HttpErrors.h).
     void Head(const String& url);
@@ -56,10 +78,14 @@ public:
 
 private:
     struct Transfer;
+    struct AbortSignal;
     void Perform(const String& url, bool head, QIODevice* stream);
 
     int readTimeout_ = 0;
     int connectTimeout_ = 0;
+    String proxy_;
+    qint64 maxBodySize_ = 0;
+    std::unique_ptr<AbortSignal> abort_;
     int responseCode_ = -1;
     String responseText_;
     qint64 contentLength_ = -1;

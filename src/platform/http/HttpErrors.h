@@ -3,7 +3,8 @@
 //   EHttpProtocolError - the server answered, with an error status;
 //   EHttpSocketError   - the socket layer failed: refused, unreachable, name not found, reset;
 //   any other EHttpError - read or connect time-out, a connection closed without (a whole)
-//                          answer, a bad address, a stream that could not be written.
+//                          answer, an aborted call, a body over its limit, a bad address, a
+//                          stream that could not be written.
 
 #include "platform/rtl/Exception.h"
 
@@ -46,3 +47,7 @@ KOLVA_DECLARE_EXCEPTION(EHttpReadTimeout, EHttpError)
 KOLVA_DECLARE_EXCEPTION(EHttpConnectTimeout, EHttpError)
 // The server closed the connection without an answer, or before the announced body was complete.
 KOLVA_DECLARE_EXCEPTION(EHttpConnectionClosed, EHttpError)
+// The call was stopped through THttpClient::Abort.
+KOLVA_DECLARE_EXCEPTION(EHttpAborted, EHttpError)
+// The body grew past THttpClient::MaxBodySize or past the length the server announced.
+KOLVA_DECLARE_EXCEPTION(EHttpBodyTooLarge, EHttpError)

@@ -190,6 +190,13 @@ void LoopbackHttpServer::serve(int fd) {
                 if (::recv(fd, buffer, sizeof buffer, 0) <= 0)
                     break;
             }
+        } else if (answer.mode == HttpAnswer::Mode::Endless) {
+            QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' +
+                               answer.reason + "\r\nConnection: close\r\n\r\n";
+            const QByteArray chunk(64 * 1024, 'e');
+            if (SendAll(fd, reply.constData(), size_t(reply.size())) && !isHead)
+                while (!stopping_ && SendAll(fd, chunk.constData(), size_t(chunk.size()))) {
+                }
         } else {
             const qint64 announced =
                 answer.contentLength >= 0 ? answer.contentLength : answer.body.size();

@@ -24,6 +24,7 @@ struct HttpAnswer {
         CloseWithoutAnswer, // closes the connection without sending a byte
         CloseEarly,         // announces the whole body, sends half of it and closes
         Drip,               // the full reply, one byte per dripIntervalMs
+        Endless,            // status and headers without a length, then body until the client goes
     };
 
     Mode mode = Mode::Reply;

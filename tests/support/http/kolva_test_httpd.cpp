@@ -1,5 +1,5 @@
 // A loopback update server to try the programs by hand:
-//   kolva_test_httpd [--port N] [--answer ok|404|500|silent|close|early|drip] [--root DIR]
+//   kolva_test_httpd [--port N] [--answer ok|404|500|silent|close|early|drip|endless] [--root DIR]
 // Every path gets the chosen answer (default ok); with --root each file below DIR is served at
 // its relative path ("/software/versie.txt") with status 200, and other paths get the answer.
 // Prints the base address on one line and serves until SIGINT or SIGTERM.
@@ -34,6 +34,8 @@ bool ParseAnswer(const QByteArray& name, HttpAnswer& answer) {
         answer = HttpAnswer::Make(Mode::CloseEarly);
     else if (name == "drip")
         answer = HttpAnswer::Make(Mode::Drip);
+    else if (name == "endless")
+        answer = HttpAnswer::Make(Mode::Endless);
     else
         return false;
     return true;
@@ -41,7 +43,7 @@ bool ParseAnswer(const QByteArray& name, HttpAnswer& answer) {
 
 int Usage() {
     std::fprintf(stderr, "usage: kolva_test_httpd [--port N] "
-                         "[--answer ok|404|500|silent|close|early|drip] [--root DIR]\n");
+                         "[--answer ok|404|500|silent|close|early|drip|endless] [--root DIR]\n");
     return 2;
 }
 
