@@ -7,13 +7,14 @@
 #include "platform/os/code_signature.h"
 #include "platform/rtl/FileName.h"
 #include "updater/WaitThreads.h"
+#include "updater/u_VantuFiles.h"
 #include "updater/u_VantuPrep.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <chrono>
-#include <cstdio>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -25,14 +26,46 @@ const String kCurrentPath = QStringLiteral("/software/vantu/vantu2011.exe");
 const String kLegacyPath = QStringLiteral("/software/vantu/vantu2006.exe");
 constexpr auto kWaitStep = std::chrono::milliseconds(250);
 
-// Replaces `to` by `from` in one step, so that `to` is always either the old or the new file.
-bool ReplaceFile(const String& from, const String& to) {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
 void RemoveIfPresent(const String& fileName) {
     if (QFile::exists(fileName) && !QFile::remove(fileName))
         throw Exception(QStringLiteral("kan ") + fileName + QStringLiteral(" niet verwijderen"));
+}
+
+// The component's bookkeeping in the registry must never stop the check, since the loader skips
+// the core when the check raises: a setting that cannot be written or read is logged and the
+// check goes on. True when `access` succeeded.
+bool TrySetting(const String& failureText, const String& name,
+                const std::function<void(IVantuSettings&)>& access) {
+    try {
+        access(*VantuSettings());
+        return true;
+    } catch (const std::exception& e) {
+        TDebug::log(failureText, {name, QString::fromUtf8(e.what())}, String());
+        return false;
+    }
+}
+
+bool StoreSetting(const String& name, const std::function<void(IVantuSettings&)>& write) {
+    return TrySetting(QStringLiteral("Kan de instelling %s niet schrijven: %s"), name, write);
+}
+
+void StoreStartFlag(TVantuStartFlag flag) {
+    StoreSetting(QStringLiteral("State"), [flag](IVantuSettings& s) { s.SetStartFlag(flag); });
+}
+
+bool StoreParams(const String& params) {
+    return StoreSetting(QStringLiteral("Params"),
+                        [&params](IVantuSettings& s) { s.SetParams(params); });
+}
+
+// The parameters as the registry holds them now; `params`, what was meant to be there, when
+// they could not be written or cannot be read back.
+String StoredParams(const String& params, bool written) {
+    String stored = params;
+    if (written)
+        TrySetting(QStringLiteral("Kan de instelling %s niet lezen: %s"), QStringLiteral("Params"),
+                   [&stored](IVantuSettings& s) { stored = s.GetParams(); });
+    return stored;
 }
 
 } // namespace
@@ -61,8 +94,11 @@ void VantuTesterT::DoStatus(const String& Msg) {
 int VantuTesterT::CheckVantuVersion(bool CheckOnline) {
     Q_UNUSED(CheckOnline);
     const String folder = ProgramFolder();
+    vantu::RemoveLeftoverDownloads({folder + kCurrentName, folder + kLegacyName});
     base_ = UpdateServerBase();
-    FvantuNew = rtl::FileExists(folder + kCurrentName);
+    // Only an installation that has nothing but the legacy generation stays with it; a first
+    // installation gets the current generation alone.
+    FvantuNew = rtl::FileExists(folder + kCurrentName) || !rtl::FileExists(folder + kLegacyName);
     const String localFile = folder + (FvantuNew ? kCurrentName : kLegacyName);
 
     downloadStatusT status(3);
@@ -84,7 +120,7 @@ int VantuTesterT::CheckVantuVersion(bool CheckOnline) {
     DoStatus(String());
     TDebug::log(QStringLiteral("Vantu-controle: waarde %d"), {status.Value()}, String());
 
-    VantuSettings()->SetStartFlag(stNoFlag);
+    StoreStartFlag(stNoFlag);
     if (status.Value() == 1)
         StartVantu(status.Filename(), QStringLiteral("/AUTO /INIT"));
     else if (status.Value() == 2 || status.Value() == 3)
@@ -93,9 +129,8 @@ int VantuTesterT::CheckVantuVersion(bool CheckOnline) {
 }
 
 void VantuTesterT::StartVantu(const String& fileName, const String& params) {
-    VantuSettings()->SetStartFlag(stLoader);
-    VantuSettings()->SetParams(params);
-    const String parameters = VantuSettings()->GetParams();
+    StoreStartFlag(stLoader);
+    const String parameters = StoredParams(params, StoreParams(params));
     const bool noAdmin = TUtility::HasParameter(QStringLiteral("NOADMIN"));
     TDebug::log(
         QStringLiteral("Vantu wordt gestart: \"%s\" %s%s"),
@@ -106,16 +141,20 @@ void VantuTesterT::StartVantu(const String& fileName, const String& params) {
     else
         TUtility::WinExecElevated(fileName, parameters, SW_SHOW);
     WaitForVantu();
-    VantuSettings()->SetStartFlag(stNoFlag);
-    VantuSettings()->SetParams(String());
+    StoreStartFlag(stNoFlag);
+    StoreParams(String());
+}
+
+std::unique_ptr<THttpClient> VantuTesterT::MakeClient() const {
+    return std::make_unique<THttpClient>();
 }
 
 bool VantuTesterT::UrlExists(const String& URL) {
     try {
-        THttpClient client;
+        const auto client = MakeClient();
         QBuffer body;
         body.open(QIODevice::WriteOnly);
-        client.Get(URL, body);
+        client->Get(URL, body);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -124,10 +163,10 @@ bool VantuTesterT::UrlExists(const String& URL) {
 
 bool VantuTesterT::IsUpToDate(const String& FileName, const String& URL) {
     try {
-        THttpClient client;
-        client.Head(URL);
-        return client.ResponseCode() == 200 &&
-               quint32(client.ContentLength()) == quint32(TUtility::GetFileSize(FileName));
+        const auto client = MakeClient();
+        client->Head(URL);
+        return client->ResponseCode() == 200 &&
+               quint32(client->ContentLength()) == quint32(TUtility::GetFileSize(FileName));
     } catch (const std::exception&) {
         return false;
     }
@@ -135,13 +174,14 @@ bool VantuTesterT::IsUpToDate(const String& FileName, const String& URL) {
 
 // Fetches `url` into `target` and keeps it only when its signature holds; raises otherwise,
 // with `target` removed.
-void VantuTesterT::FetchVerified(THttpClient& client, const String& url, const String& target) {
+void VantuTesterT::FetchVerified(const String& url, const String& target) {
     try {
         {
+            const auto client = MakeClient();
             QFile file(target);
             if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 throw Exception(file.errorString());
-            client.Get(url, file);
+            client->Get(url, file);
             if (!file.flush())
                 throw Exception(file.errorString());
         }
@@ -160,47 +200,30 @@ void VantuTesterT::FetchVerified(THttpClient& client, const String& url, const S
     }
 }
 
+// Value 1 only once the verified download is in place; anything that stops it short leaves 0
+// and no download behind.
 void VantuTesterT::Download(downloadStatusT& Status) {
     Status.setValue(0);
-    const String download = rtl::ChangeFileExt(Status.Filename(), QStringLiteral(".tmp"));
+    const String download = vantu::DownloadName(Status.Filename());
     try {
-        THttpClient client;
         RemoveIfPresent(download);
         if (!FvantuNew) {
             // Never under the name that is run before its signature holds.
             const String current = ProgramFolder() + kCurrentName;
-            const String currentDownload = rtl::ChangeFileExt(current, QStringLiteral(".tmp"));
+            const String currentDownload = vantu::DownloadName(current);
             RemoveIfPresent(currentDownload);
-            FetchVerified(client, base_ + kCurrentPath, currentDownload);
-            if (!ReplaceFile(currentDownload, current)) {
-                QFile::remove(currentDownload);
-                throw Exception(QStringLiteral("kan ") + current +
-                                QStringLiteral(" niet plaatsen"));
-            }
+            FetchVerified(base_ + kCurrentPath, currentDownload);
+            vantu::InstallDownload(current, currentDownload);
         }
-        FetchVerified(client, Status.URL(), download);
+        FetchVerified(Status.URL(), download);
+        vantu::RefuseDowngrade(Status.URL(), download, Status.Filename());
+        vantu::InstallDownload(Status.Filename(), download);
         Status.setValue(1);
     } catch (...) {
         // Any failure leaves the value at 0.
     }
-    if (Status.Value() == 1)
-        Install(Status.Filename(), download);
-    else if (QFile::exists(download))
+    if (Status.Value() == 0 && QFile::exists(download))
         QFile::remove(download);
-}
-
-// The verified download takes the installed file's place by a rename, after the installed file
-// has been copied to the backup; without an installed file there is nothing to back up.
-void VantuTesterT::Install(const String& fileName, const String& download) {
-    if (rtl::FileExists(fileName)) {
-        const String backup = fileName + QStringLiteral(".bak");
-        if (QFile::exists(backup))
-            QFile::remove(backup);
-        if (!QFile::copy(fileName, backup))
-            return;
-    }
-    if (!ReplaceFile(download, fileName))
-        TDebug::log(QStringLiteral("Kan %s niet plaatsen"), {fileName}, String());
 }
 
 void VantuTesterT::WaitForVantu() {

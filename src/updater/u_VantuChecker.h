@@ -3,13 +3,17 @@
 // runs it. The installed file counts as current when it has exactly the size the server
 // announces for its vantu2011.exe; a differing one is downloaded on a worker thread, installed
 // only when its code signature is valid for the expected publisher (platform/os/
-// code_signature.h), and the previous file kept as "<file>.bak". The component is then started
-// with "/AUTO /INIT" after an update, "/AUTO" otherwise, and the check returns once no
-// component process runs any more.
+// code_signature.h) and it is not an older version than the installed one, and the previous
+// file kept as "<file>.bak" (no backup, no update). A first installation gets the current
+// generation only. The component is then started with "/AUTO /INIT" after an update, "/AUTO"
+// otherwise, and the check returns once no component process runs any more.
 
 #include "platform/rtl/Component.h"
 
 #include <functional>
+#include <memory>
+
+class THttpClient;
 
 // The state of one check.
 class downloadStatusT {
@@ -54,7 +58,8 @@ public:
     // The whole check, download, start and wait; returns once the component has finished. Main
     // thread only: it handles the application's events while it waits. Network and file
     // trouble end in the outcome code, which it returns (see downloadStatusT::Value); registry
-    // failures and what OnStatus raises reach the caller. `CheckOnline` changes nothing.
+    // trouble with the component's settings is logged and passed over. What OnStatus raises
+    // reaches the caller. `CheckOnline` changes nothing.
     int CheckVantuVersion(bool CheckOnline = true);
 
     // The folder holding the component files and "NoVantuUpdate.txt": TUtility::AppRoot() unless
@@ -63,17 +68,19 @@ public:
     void setProgramFolder(const String& folder) { programFolder_ = folder; }
 
 private:
+    // The HTTP client of every request of the check, so that what is set on a client here holds
+    // for all of them.
+    std::unique_ptr<THttpClient> MakeClient() const;
     void DoStatus(const String& Msg);
     bool UrlExists(const String& URL);
     bool IsUpToDate(const String& FileName, const String& URL);
     void Download(downloadStatusT& Status);
-    void FetchVerified(class THttpClient& client, const String& url, const String& target);
-    void Install(const String& fileName, const String& download);
+    void FetchVerified(const String& url, const String& target);
     void StartVantu(const String& fileName, const String& params);
     void WaitForVantu();
 
     StatusEventT FOnStatus;
-    bool FvantuNew = false;
+    bool FvantuNew = false; // the current generation is (to be) installed
     String programFolder_;
     String base_;
 };

@@ -47,11 +47,12 @@ const QString kStarted = QStringLiteral("Resultcode 42 from \"KolvaCore.exe\"");
 const QString kClosed = QStringLiteral("Loader is afgesloten");
 const QString kNoCore = QStringLiteral("Melding: Kan KolvaCore.exe niet vinden! (Exception)");
 // The real component check with the test installation's refusing update server: nothing to
-// compare or fetch, so the installed (here absent) legacy component is started as it is.
+// compare or fetch, so the installed (here absent) component is started as it is; without any
+// installed generation that is the current one.
 // "${APP}" stands for the application folder.
 const QStringList kCheckWithoutServer = {
     QStringLiteral("Vantu-controle: waarde 3"),
-    QStringLiteral("Vantu wordt gestart: \"${APP}vantu2006.exe\" /AUTO"), kStarting, kStarted,
+    QStringLiteral("Vantu wordt gestart: \"${APP}vantu2011.exe\" /AUTO"), kStarting, kStarted,
     kClosed};
 const QStringList kStartsCore = {kSkipped, kStarting, kStarted, kClosed};
 const QStringList kBothSwitches = {QStringLiteral("/noconnectiontest"),

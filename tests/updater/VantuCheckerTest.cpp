@@ -1,5 +1,7 @@
+#include "foundation/Debug.h"
 #include "platform/os/code_signature.h"
 #include "platform/os/registry.h"
+#include "platform/rtl/CodePage.h"
 #include "support/TestEnvironment.h"
 #include "support/http/LoopbackHttpServer.h"
 #include "support/updater/SignedComponents.h"
@@ -8,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -42,6 +45,17 @@ struct Components : kolva::test::SignedComponents {
     QByteArray v1 = Signed("versie 1");
     QByteArray v2 = Signed("versie 2, groter");
     QByteArray legacy = Signed("versie 2006, de nieuwste");
+
+    // `text` appended to the stand-in with file version `fileVersion` ("" for none), signed;
+    // each one signed once.
+    QByteArray SignedAs(const char* fileVersion, const char* text) {
+        QByteArray& file = signedAs[QByteArray(fileVersion) + '|' + text];
+        if (file.isEmpty())
+            file =
+                Sign(Content(WithFileVersion(QString::fromLatin1(fileVersion)), text), publisher());
+        return file;
+    }
+    QHash<QByteArray, QByteArray> signedAs;
 };
 
 class VantuCheckerTest : public ::testing::Test {
@@ -53,11 +67,14 @@ protected:
     }
 
     void SetUp() override {
+        previousLogFolder_ = TDebug::LogFolder();
+        TDebug::setLogFolder(logs_.path() + u'/');
         SetSetting(QStringLiteral("UpdateServer"), server_.baseUrl());
         SetSetting(QStringLiteral("ComponentTrustAnchors"), files_->anchors());
         server_.setAnswer(HttpAnswer::Status(404, "Not Found"));
         server_.setAnswerFor(kVersion, Serve("2011\r\n"));
     }
+    void TearDown() override { TDebug::setLogFolder(previousLogFolder_); }
 
     static void SetSetting(const QString& name, const QString& value) {
         TRegistry reg;
@@ -90,6 +107,16 @@ protected:
         return text.split(u'\n', Qt::SkipEmptyParts);
     }
 
+    QString Log() const { return rtl::FromAnsi(ReadFile(TDebug::LogFileName())); }
+
+    // An empty program folder, no recorded starts and an empty log, for the next case of a table.
+    void StartAfresh() {
+        QFile::remove(record_);
+        QFile::remove(TDebug::LogFileName());
+        QDir(install_.path()).removeRecursively();
+        QDir().mkpath(install_.path());
+    }
+
     void ExpectRegistryReset() {
         EXPECT_EQ(VantuSettings()->StartFlag(), stNoFlag);
         EXPECT_EQ(VantuSettings()->Params(), QString());
@@ -97,6 +124,8 @@ protected:
 
     static inline Components* files_ = nullptr;
     kolva::test::TempRegistry registry_;
+    QTemporaryDir logs_;
+    QString previousLogFolder_;
     QTemporaryDir install_;
     QTemporaryDir records_;
     QString record_ = records_.filePath(QStringLiteral("runs.txt"));
@@ -146,17 +175,19 @@ TEST_F(VantuCheckerTest, ALegacyInstallationGetsTheCurrentComponentBesideIt) {
 }
 
 // Without an installed file there is nothing to back up: the verified download is put in place.
-TEST_F(VantuCheckerTest, AFirstInstallationPutsTheDownloadInPlace) {
+// A first installation gets the current generation only.
+TEST_F(VantuCheckerTest, AFirstInstallationGetsTheCurrentComponentAlone) {
     server_.setAnswerFor(kCurrent, Serve(files_->v2));
     server_.setAnswerFor(kLegacy, Serve(files_->legacy));
 
     EXPECT_EQ(Check(), 1);
+    EXPECT_EQ(QDir(install_.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("vantu2011.exe")});
     EXPECT_EQ(Content(QStringLiteral("vantu2011.exe")), files_->v2);
-    EXPECT_EQ(Content(QStringLiteral("vantu2006.exe")), files_->legacy);
-    EXPECT_FALSE(QFile::exists(File(QStringLiteral("vantu2006.exe.bak"))));
-    EXPECT_FALSE(QFile::exists(File(QStringLiteral("vantu2006.tmp"))));
     EXPECT_EQ(Runs(),
-              QStringList{QStringLiteral("vantu2006.exe|/AUTO /INIT|State=1|Params=/AUTO /INIT")});
+              QStringList{QStringLiteral("vantu2011.exe|/AUTO /INIT|State=1|Params=/AUTO /INIT")});
+    for (const QByteArray& request : server_.requests())
+        EXPECT_FALSE(request.contains("vantu2006")) << request.constData();
 }
 
 TEST_F(VantuCheckerTest, WithoutADownloadTheInstalledComponentIsStartedWithAuto) {
@@ -273,6 +304,108 @@ TEST_F(VantuCheckerTest, TheCheckWaitsForEveryRunningComponentAfterAStart) {
         << stat.constData();
     component.waitForFinished(30000);
     EXPECT_EQ(Runs().size(), 1);
+}
+
+// Without a backup there is no way back, so there is no update: the old component stays and
+// nothing is run.
+TEST_F(VantuCheckerTest, AnUpdateWithoutABackupIsDropped) {
+    Install(QStringLiteral("vantu2011.exe"), files_->v1);
+    // A folder in the backup's place that cannot be removed, not even by root.
+    WriteFile(File(QStringLiteral("vantu2011.exe.bak/inhoud.txt")), "bezet");
+    server_.setAnswerFor(kCurrent, Serve(files_->v2));
+
+    EXPECT_EQ(Check(), 0);
+    EXPECT_EQ(Content(QStringLiteral("vantu2011.exe")), files_->v1);
+    EXPECT_EQ(QDir(install_.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("vantu2011.exe")});
+    EXPECT_EQ(Runs(), QStringList());
+    EXPECT_TRUE(Log().contains(QStringLiteral("Kan geen reservekopie maken van %1: ")
+                                   .arg(File(QStringLiteral("vantu2011.exe")))))
+        << Log().toStdString();
+}
+
+TEST_F(VantuCheckerTest, AnOlderComponentIsOnlyInstalledWhenDowngradesAreAllowed) {
+    const struct {
+        const char* name;
+        const char* installed; // file versions; "" for no version resource
+        const char* offered;
+        const char* allowDowngrade; // the setting; null when absent
+        bool installs;
+    } cases[] = {
+        {"older", "1.10.0.0", "1.9.0.0", nullptr, false},
+        {"older, setting 0", "1.10.0.0", "1.9.0.0", "0", false},
+        {"older, allowed", "1.10.0.0", "1.9.0.0", "1", true},
+        {"newer", "1.9.0.0", "1.10.0.0", nullptr, true},
+        {"same version", "1.10.0.0", "1.10.0.0", nullptr, true},
+        {"none offered", "1.10.0.0", "", nullptr, true},
+        {"none installed", "", "0.9.0.0", nullptr, true}, // the stand-in is built as 1.0.0.0
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAfresh();
+        TRegistry reg;
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\SOFTWARE\\tamsolve\\kolva"), true));
+        reg.DeleteValue(QStringLiteral("ComponentAllowDowngrade"));
+        if (c.allowDowngrade)
+            reg.WriteString(QStringLiteral("ComponentAllowDowngrade"),
+                            QString::fromLatin1(c.allowDowngrade));
+        const QByteArray installed = files_->SignedAs(c.installed, "geinstalleerd");
+        const QByteArray offered = files_->SignedAs(c.offered, "aangeboden, met een langere tekst");
+        Install(QStringLiteral("vantu2011.exe"), installed);
+        server_.setAnswerFor(kCurrent, Serve(offered));
+
+        const QString refusal =
+            QStringLiteral("Download %1 geweigerd: oudere versie %2 dan de geïnstalleerde %3")
+                .arg(server_.baseUrl() + QString::fromLatin1(kCurrent),
+                     QString::fromLatin1(c.offered), QString::fromLatin1(c.installed));
+        EXPECT_EQ(Check(), c.installs ? 1 : 0);
+        EXPECT_EQ(Content(QStringLiteral("vantu2011.exe")), c.installs ? offered : installed);
+        EXPECT_FALSE(QFile::exists(File(QStringLiteral("vantu2011.tmp"))));
+        EXPECT_EQ(Runs(), c.installs ? QStringList{QStringLiteral(
+                                           "vantu2011.exe|/AUTO /INIT|State=1|Params=/AUTO /INIT")}
+                                     : QStringList());
+        EXPECT_EQ(Log().contains(refusal), !c.installs) << Log().toStdString();
+    }
+}
+
+// The loader skips the core when the check raises; the component's bookkeeping in a user hive
+// that cannot be written must not do that.
+TEST_F(VantuCheckerTest, AReadOnlyUserHiveDoesNotStopTheCheck) {
+    VantuSettings()->SetParams(QStringLiteral("/OUD"));
+    const QString hive = registry_.path() + QStringLiteral("/user.hive");
+    ASSERT_TRUE(QFile::exists(hive));
+    ASSERT_TRUE(QFile::setPermissions(hive, QFile::ReadOwner | QFile::ReadGroup));
+    Install(QStringLiteral("vantu2011.exe"), files_->v1);
+    server_.setAnswerFor(kCurrent, Serve(files_->v2));
+
+    EXPECT_EQ(Check(), 1);
+    EXPECT_EQ(Runs(), QStringList{QStringLiteral("vantu2011.exe|/AUTO /INIT|State=0|Params=/OUD")});
+    for (const char* name : {"State", "Params"})
+        EXPECT_TRUE(Log().contains(
+            QStringLiteral("Kan de instelling %1 niet schrijven: ").arg(QString::fromLatin1(name))))
+            << Log().toStdString();
+}
+
+TEST_F(VantuCheckerTest, DownloadsOfAKilledCheckAreRemovedFirst) {
+    Install(QStringLiteral("vantu2011.exe"), files_->v1);
+    server_.setAnswerFor(kCurrent, Serve(files_->v1));
+    const QStringList leftovers{File(QStringLiteral("vantu2011.tmp")),
+                                File(QStringLiteral("vantu2006.tmp"))};
+    for (const QString& leftover : leftovers)
+        WriteFile(leftover, files_->v2.left(4096));
+
+    EXPECT_EQ(Check(), 2);
+    EXPECT_EQ(QDir(install_.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("vantu2011.exe")});
+    for (const QString& leftover : leftovers)
+        EXPECT_TRUE(Log().contains(
+            QStringLiteral("Restant van een afgebroken download verwijderd: ") + leftover))
+            << Log().toStdString();
+
+    const QString before = Log();
+    EXPECT_EQ(Check(), 2);
+    EXPECT_FALSE(Log().mid(before.size()).contains(QStringLiteral("download verwijderd")));
 }
 
 } // namespace

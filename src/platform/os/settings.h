@@ -2,8 +2,9 @@
 // The settings of this system that an administrator may change: REG_SZ values under
 // HKEY_LOCAL_MACHINE\SOFTWARE\tamsolve\kolva\, set with kolva-reg, e.g.
 //     kolva-reg add "HKLM\SOFTWARE\tamsolve\kolva" /v UpdateServer /d http://updates.example/
-// Known names: UpdateServer, Proxy, ComponentPublisher, ComponentTrustAnchors, OdbcFallbackUser,
-// OdbcFallbackPassword, NtlmAccountStore. Each feature passes the default it ships with.
+// Known names: UpdateServer, Proxy, ComponentPublisher, ComponentTrustAnchors,
+// ComponentAllowDowngrade, ComponentMaxSize, OdbcFallbackUser, OdbcFallbackPassword,
+// NtlmAccountStore. Each feature passes the default it ships with.
 
 #include "platform/rtl/String.h"
 

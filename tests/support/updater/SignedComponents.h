@@ -1,7 +1,8 @@
 #pragma once
 // Component files as the maker publishes them: the component stand-in program with a version
 // text appended, signed with kolva-sign by the publisher "tamsolve" under a throwaway root whose
-// certificate is written to anchors().
+// certificate is written to anchors(). The stand-in is built with file version 1.0.0.0;
+// WithFileVersion gives it another one, or none.
 
 #include "support/updater/ThrowawayCa.h"
 
@@ -21,8 +22,14 @@ public:
     // The stand-in program itself.
     const QByteArray& program() const { return program_; }
 
+    // The stand-in program with a version resource of file version `fileVersion` ("2.0.0.0")
+    // instead of the one it was built with; an empty `fileVersion` leaves it without one.
+    QByteArray WithFileVersion(const QString& fileVersion) const;
+
     // The program with `version` appended, unsigned.
-    QByteArray Content(const char* version) const;
+    QByteArray Content(const char* version) const { return Content(program_, version); }
+    // `program` (see WithFileVersion) with `version` appended, unsigned.
+    static QByteArray Content(const QByteArray& program, const char* version);
     // `content` signed in the appended form by `signer`.
     QByteArray Sign(const QByteArray& content, const TestIdentity& signer) const;
     // The program with `version` appended, signed by the publisher.
