@@ -12,6 +12,7 @@
 #include "platform/rtl/StringList.h"
 #include "updater/u_VantuChecker.h"
 
+#include <QScopeGuard>
 #include <memory>
 
 static void initLoaderResources() {
@@ -216,6 +217,8 @@ void TfrmMain::CheckVantu() {
     }
     const std::unique_ptr<VantuTesterT> tester(new VantuTesterT(this));
     tester->setOnStatus([this](QObject* sender, const String& msg) { VantuStatus(sender, msg); });
+    FVantu = tester.get();
+    const auto forget = qScopeGuard([this] { FVantu = nullptr; });
     tester->CheckVantuVersion(true);
 }
 
@@ -239,7 +242,10 @@ void TfrmMain::StartCore() {
     TDebug::log(QStringLiteral("Resultcode %d from \"%s\" "), {int(result), kCoreName}, String());
 }
 
+// A check in progress stops first; the close itself takes effect once the sequence is done.
 void TfrmMain::btnExitClick(QObject*) {
+    if (FVantu != nullptr)
+        FVantu->Cancel();
     Close();
 }
 

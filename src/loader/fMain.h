@@ -21,6 +21,8 @@ enum class TLoaderExit {
 // The private message that starts the sequence once the window is up (WM_USER + 150).
 inline constexpr unsigned WM_LOADER_START = 0x0496;
 
+class VantuTesterT;
+
 class TfrmMain : public TForm {
     Q_OBJECT
     Q_CLASSINFO("Unit", "fMain")
@@ -72,6 +74,7 @@ private:
     bool FInternetBeschikbaar = false;
     TLoaderExit FExitCode = TLoaderExit::leStopped;
     InternetTesterT* FTest = nullptr; // owned by the window once the test has been made
+    VantuTesterT* FVantu = nullptr; // the component check while it runs
     TConnectionTest FConnectionTest;
     TComponentCheck FComponentCheck;
 };

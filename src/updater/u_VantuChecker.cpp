@@ -6,6 +6,7 @@
 #include "platform/http/HttpClient.h"
 #include "platform/os/code_signature.h"
 #include "platform/rtl/FileName.h"
+#include "platform/os/settings.h"
 #include "updater/WaitThreads.h"
 #include "updater/u_VantuFiles.h"
 #include "updater/u_VantuPrep.h"
@@ -68,6 +69,25 @@ String StoredParams(const String& params, bool written) {
     return stored;
 }
 
+// A request that the server let stall, or that the user stopped, breaks off the whole check:
+// nothing of it is installed or run.
+bool BreaksOffTheCheck(const std::exception& e) {
+    return dynamic_cast<const EHttpReadTimeout*>(&e) != nullptr ||
+           dynamic_cast<const EHttpConnectTimeout*>(&e) != nullptr ||
+           dynamic_cast<const EHttpAborted*>(&e) != nullptr;
+}
+
+// The most a component download may take: the setting ComponentMaxSize, in bytes.
+qint64 ComponentMaxSize() {
+    constexpr qint64 kShipped = qint64(1) << 30;
+    bool ok = false;
+    const qint64 bytes = ReadKolvaSetting(QStringLiteral("ComponentMaxSize"),
+                                          QString::number(kShipped))
+                             .trimmed()
+                             .toLongLong(&ok);
+    return ok && bytes > 0 ? bytes : kShipped;
+}
+
 } // namespace
 
 const String VantuTesterT::DownloadText =
@@ -101,15 +121,18 @@ int VantuTesterT::CheckVantuVersion(bool CheckOnline) {
     FvantuNew = rtl::FileExists(folder + kCurrentName) || !rtl::FileExists(folder + kLegacyName);
     const String localFile = folder + (FvantuNew ? kCurrentName : kLegacyName);
 
+    maxSize_ = ComponentMaxSize();
+    brokenOff_ = false;
+
     downloadStatusT status(3);
     if (rtl::FileExists(localFile) && IsUpToDate(localFile, base_ + kCurrentPath)) {
         status.setValue(2);
-    } else {
+    } else if (!brokenOff_) {
         status.setURL(base_ + (FvantuNew ? kCurrentPath : kLegacyPath));
         status.setFilename(localFile);
         if (!rtl::FileExists(folder + QStringLiteral("NoVantuUpdate.txt"))) {
             DoStatus(DownloadText);
-            if (UrlExists(base_ + kVersionPath)) {
+            if (UrlExists(base_ + kVersionPath) && !canceller_.Cancelled()) {
                 TWaitThread* thread = nullptr;
                 ExecuteAndWait(thread, &status, [this](void* data) {
                     Download(*static_cast<downloadStatusT*>(data));
@@ -117,7 +140,11 @@ int VantuTesterT::CheckVantuVersion(bool CheckOnline) {
             }
         }
     }
+    if (brokenOff_ || canceller_.Cancelled())
+        status.setValue(0);
     DoStatus(String());
+    if (canceller_.Cancelled())
+        TDebug::log(QStringLiteral("Vantu-controle gestopt door de gebruiker"), String());
     TDebug::log(QStringLiteral("Vantu-controle: waarde %d"), {status.Value()}, String());
 
     StoreStartFlag(stNoFlag);
@@ -145,29 +172,49 @@ void VantuTesterT::StartVantu(const String& fileName, const String& params) {
     StoreParams(String());
 }
 
-std::unique_ptr<THttpClient> VantuTesterT::MakeClient() const {
-    return std::make_unique<THttpClient>();
+void VantuTesterT::Cancel() {
+    canceller_.Cancel();
+}
+
+void VantuTesterT::Request(const std::function<void(THttpClient&)>& call) {
+    THttpClient client;
+    ConfigureUpdateClient(client);
+    client.setMaxBodySize(maxSize_);
+    const TRequestCanceller::Registration registered(canceller_, client);
+    call(client);
+}
+
+void VantuTesterT::NoteFailedRequest(const String& URL, const std::exception& e) {
+    if (!BreaksOffTheCheck(e))
+        return;
+    brokenOff_ = true;
+    TDebug::log(QStringLiteral("Vantu-controle afgebroken bij %s: %s"),
+                {URL, String::fromUtf8(e.what())}, String());
 }
 
 bool VantuTesterT::UrlExists(const String& URL) {
     try {
-        const auto client = MakeClient();
         QBuffer body;
         body.open(QIODevice::WriteOnly);
-        client->Get(URL, body);
+        Request([&](THttpClient& client) { client.Get(URL, body); });
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        NoteFailedRequest(URL, e);
         return false;
     }
 }
 
 bool VantuTesterT::IsUpToDate(const String& FileName, const String& URL) {
     try {
-        const auto client = MakeClient();
-        client->Head(URL);
-        return client->ResponseCode() == 200 &&
-               quint32(client->ContentLength()) == quint32(TUtility::GetFileSize(FileName));
-    } catch (const std::exception&) {
+        bool same = false;
+        Request([&](THttpClient& client) {
+            client.Head(URL);
+            same = client.ResponseCode() == 200 &&
+                   quint32(client.ContentLength()) == quint32(TUtility::GetFileSize(FileName));
+        });
+        return same;
+    } catch (const std::exception& e) {
+        NoteFailedRequest(URL, e);
         return false;
     }
 }
@@ -176,14 +223,17 @@ bool VantuTesterT::IsUpToDate(const String& FileName, const String& URL) {
 // with `target` removed.
 void VantuTesterT::FetchVerified(const String& url, const String& target) {
     try {
-        {
-            const auto client = MakeClient();
+        try {
             QFile file(target);
             if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 throw Exception(file.errorString());
-            client->Get(url, file);
+            Request([&](THttpClient& client) { client.Get(url, file); });
             if (!file.flush())
                 throw Exception(file.errorString());
+        } catch (const std::exception& e) {
+            TDebug::log(QStringLiteral("Download %s mislukt: %s"), {url, String::fromUtf8(e.what())},
+                        String());
+            throw;
         }
         const os::SignatureCheck check =
             os::VerifyCodeSignature(target, os::ComponentSignaturePolicy());
@@ -233,7 +283,7 @@ void VantuTesterT::WaitForVantu() {
                 return true;
         return false;
     };
-    while (running()) {
+    while (!canceller_.Cancelled() && running()) {
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(kWaitStep);
     }

@@ -9,6 +9,7 @@
 // otherwise, and the check returns once no component process runs any more.
 
 #include "platform/rtl/Component.h"
+#include "updater/RequestCanceller.h"
 
 #include <functional>
 #include <memory>
@@ -62,15 +63,22 @@ public:
     // reaches the caller. `CheckOnline` changes nothing.
     int CheckVantuVersion(bool CheckOnline = true);
 
+    // Stops a running check from an event handler (the user's X button): the request or
+    // download in progress is aborted, nothing half-written stays, nothing more is installed or
+    // run, and the wait for a running component ends. The check then returns value 0.
+    void Cancel();
+
     // The folder holding the component files and "NoVantuUpdate.txt": TUtility::AppRoot() unless
     // set (with a trailing PathDelim) for an installation elsewhere.
     String ProgramFolder() const;
     void setProgramFolder(const String& folder) { programFolder_ = folder; }
 
 private:
-    // The HTTP client of every request of the check, so that what is set on a client here holds
-    // for all of them.
-    std::unique_ptr<THttpClient> MakeClient() const;
+    // Makes one request of the check: `call` gets a client prepared for the update server (proxy,
+    // time-outs, the size bound) that Cancel can stop.
+    void Request(const std::function<void(THttpClient&)>& call);
+    // Logs a request that stalled or was stopped, and breaks off the check for it.
+    void NoteFailedRequest(const String& URL, const std::exception& e);
     void DoStatus(const String& Msg);
     bool UrlExists(const String& URL);
     bool IsUpToDate(const String& FileName, const String& URL);
@@ -83,4 +91,7 @@ private:
     bool FvantuNew = false; // the current generation is (to be) installed
     String programFolder_;
     String base_;
+    qint64 maxSize_ = 0;
+    bool brokenOff_ = false; // a request stalled or was stopped: nothing is installed or run
+    TRequestCanceller canceller_;
 };

@@ -6,6 +6,7 @@
 #include "support/http/LoopbackHttpServer.h"
 #include "support/updater/SignedComponents.h"
 
+#include <QElapsedTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -350,7 +351,8 @@ void PrintTo(const ComponentUpdateCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ComponentUpdate : public ::testing::TestWithParam<ComponentUpdateCase> {
+// The signed components of a suite, made once for all its cases.
+template <class Case> class WithComponents : public ::testing::TestWithParam<Case> {
 protected:
     static void SetUpTestSuite() {
         files_ = new kolva::test::SignedComponents(QStringLiteral(KOLVA_SIGN_TOOL));
@@ -361,6 +363,8 @@ protected:
     }
     static inline kolva::test::SignedComponents* files_ = nullptr;
 };
+
+class ComponentUpdate : public WithComponents<ComponentUpdateCase> {};
 
 TEST_P(ComponentUpdate, RunsTheVerifiedComponentBeforeTheCore) {
     using kolva::test::HttpAnswer;
@@ -419,6 +423,133 @@ TEST_P(ComponentUpdate, RunsTheVerifiedComponentBeforeTheCore) {
 INSTANTIATE_TEST_SUITE_P(Served, ComponentUpdate,
                          ::testing::Values(ComponentUpdateCase{"NewerSigned", false},
                                            ComponentUpdateCase{"ChangedAfterSigning", true}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// Servers that refuse, stall, drip or lie hold the loader no longer than the 15-second limits
+// allow: the check ends without installing or running anything, the core starts and the
+// process ends.
+struct HostileServerCase {
+    const char* name;
+    std::function<void(kolva::test::LoopbackHttpServer&, const QByteArray& served)> misbehave;
+    QString firstLine;  // how the log names the trouble (a prefix of its first line)
+    QString checkValue; // the check's log line, or none when no check ran
+    std::map<QString, QString> settings;
+};
+
+void PrintTo(const HostileServerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HostileServer : public WithComponents<HostileServerCase> {};
+
+TEST_P(HostileServer, TheCoreStartsAndTheLoaderEnds) {
+    using kolva::test::HttpAnswer;
+    const HostileServerCase& c = GetParam();
+    const QByteArray installed = files_->Signed("versie 1");
+    const QByteArray served = files_->Signed("versie 2, groter");
+    kolva::test::LoopbackHttpServer server;
+    server.setAnswer(HttpAnswer::Status(404, "Not Found"));
+    server.setAnswerFor("/software/versie.txt", HttpAnswer::Status(200, "OK", "1"));
+    server.setAnswerFor("/software/vantu/versie.txt", HttpAnswer::Status(200, "OK", "2011"));
+    c.misbehave(server, served);
+
+    LoaderInstall install;
+    install.installLoader(QStringLiteral(KOLVA_LOADER_EXE));
+    install.installCore(HelperProgram(QStringLiteral("KolvaCore.exe")));
+    install.setSetting(QStringLiteral("UpdateServer"), server.baseUrl());
+    install.setSetting(QStringLiteral("ComponentTrustAnchors"), files_->anchors());
+    for (const auto& [name, value] : c.settings)
+        install.setSetting(name, value);
+    const QString component = install.app() + QStringLiteral("vantu2011.exe");
+    WriteFile(component, installed);
+    QFile::setPermissions(component, QFile::permissions(component) | QFile::ExeOwner);
+    QProcessEnvironment environment;
+    const QString record = install.root() + QStringLiteral("vantu-runs.txt");
+    environment.insert(QStringLiteral("KOLVA_COMPONENT_RECORD"), record);
+
+    QElapsedTimer took;
+    took.start();
+    const LoaderRun run = install.run({}, install.app(), environment);
+
+    ASSERT_TRUE(run.finished);
+    // At most two limits of 15 s in a row: the connectivity test, then one request of the check.
+    EXPECT_LT(took.elapsed(), 45'000);
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    ASSERT_FALSE(run.log.isEmpty());
+    const QString url = server.baseUrl();
+    EXPECT_TRUE(run.log[0].startsWith(QString(c.firstLine).replace(QStringLiteral("${URL}"), url)))
+        << run.log.join(u'\n').toStdString();
+    QStringList tail = {kStarting, kStarted, kClosed};
+    if (!c.checkValue.isEmpty())
+        tail.prepend(c.checkValue);
+    EXPECT_EQ(run.log.mid(run.log.size() - tail.size()), tail) << run.log.join(u'\n').toStdString();
+    EXPECT_EQ(kolva::test::ReadFile(component), installed);
+    EXPECT_FALSE(QFile::exists(install.app() + QStringLiteral("vantu2011.tmp")));
+    EXPECT_TRUE(kolva::test::ReadFile(record).isEmpty()) << "nothing is run";
+    EXPECT_EQ(install.coreRuns(1).size(), 1);
+}
+
+HostileServerCase
+Hostile(const char* name, const char* firstLine,
+        std::function<void(kolva::test::LoopbackHttpServer&, const QByteArray&)> misbehave,
+        std::map<QString, QString> settings = {}) {
+    return {name, std::move(misbehave), QString::fromUtf8(firstLine),
+            QStringLiteral("Vantu-controle: waarde 0"), std::move(settings)};
+}
+
+std::vector<HostileServerCase> hostileServers() {
+    using kolva::test::HttpAnswer;
+    using Mode = HttpAnswer::Mode;
+    const QByteArray component = "/software/vantu/vantu2011.exe";
+    std::vector<HostileServerCase> all;
+    all.push_back(Hostile("SilentOnTheSizeCheck",
+                          "Vantu-controle afgebroken bij ${URL}/software/vantu/vantu2011.exe: ",
+                          [=](kolva::test::LoopbackHttpServer& server, const QByteArray&) {
+                              server.setAnswerFor(component, HttpAnswer::Make(Mode::Silent));
+                          }));
+    all.push_back(Hostile("StallsMidDownload",
+                          "Download ${URL}/software/vantu/vantu2011.exe mislukt: ",
+                          [=](kolva::test::LoopbackHttpServer& server, const QByteArray& served) {
+                              HttpAnswer stall = HttpAnswer::Status(200, "OK", served);
+                              stall.mode = Mode::StallHalfway;
+                              server.setAnswerFor(component, stall);
+                          }));
+    all.push_back(Hostile("AnnouncesAHugeBodyAndCloses",
+                          "Download ${URL}/software/vantu/vantu2011.exe mislukt: ",
+                          [=](kolva::test::LoopbackHttpServer& server, const QByteArray&) {
+                              HttpAnswer lie = HttpAnswer::Status(200, "OK", "MZ");
+                              lie.contentLength = qint64(1) << 40;
+                              server.setAnswerFor(component, lie);
+                          }));
+    all.push_back(Hostile("SendsWithoutEnd",
+                          "Download ${URL}/software/vantu/vantu2011.exe mislukt: ",
+                          [=](kolva::test::LoopbackHttpServer& server, const QByteArray&) {
+                              server.setAnswerFor(component, HttpAnswer::Make(Mode::Endless));
+                          },
+                          {{QStringLiteral("ComponentMaxSize"), QStringLiteral("4000000")}}));
+    all.push_back(Hostile("RedirectsToItself",
+                          "Download ${URL}/software/vantu/vantu2011.exe mislukt: ",
+                          [=](kolva::test::LoopbackHttpServer& server, const QByteArray&) {
+                              HttpAnswer loop = HttpAnswer::Status(302, "Found");
+                              loop.headers = "Location: " + component + "\r\n";
+                              server.setAnswerFor(component, loop);
+                          }));
+    HostileServerCase drip =
+        Hostile("DripsIntoTheConnectivityTest",
+                "Er is momenteel geen internet verbinding beschikbaar, "
+                "reden: [Timeout!]",
+                [](kolva::test::LoopbackHttpServer& server, const QByteArray&) {
+                    HttpAnswer slow = HttpAnswer::Status(200, "OK", "1");
+                    slow.mode = Mode::Drip;
+                    slow.dripIntervalMs = 2000;
+                    server.setAnswerFor("/software/versie.txt", slow);
+                });
+    drip.checkValue.clear();
+    all.push_back(drip);
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Misbehaving, HostileServer, ::testing::ValuesIn(hostileServers()),
                          [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -14,8 +14,8 @@ XvfbDisplay::XvfbDisplay() {
     // Test programs run side by side: each picks a number from its own process id.
     const int number = 40 + int(getpid() % 400);
     display_ = ':' + QByteArray::number(number);
-    server_.start(xvfb, {QString::fromLatin1(display_), QStringLiteral("-nolisten"),
-                         QStringLiteral("tcp")});
+    server_.start(
+        xvfb, {QString::fromLatin1(display_), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!server_.waitForStarted(30000))
         return;
     const QString socket = QStringLiteral("/tmp/.X11-unix/X") + QString::number(number);

@@ -408,4 +408,38 @@ TEST_F(VantuCheckerTest, DownloadsOfAKilledCheckAreRemovedFirst) {
     EXPECT_FALSE(Log().mid(before.size()).contains(QStringLiteral("download verwijderd")));
 }
 
+// The user's stop reaches whichever request runs, on the main thread or on the download thread:
+// the check returns at once with nothing installed, half-written or run.
+TEST_F(VantuCheckerTest, AStoppedCheckLeavesNothingBehindAndRunsNothing) {
+    // Dripped, the headers take about 2 s (so the size check passes) and the file hours.
+    HttpAnswer drip = Serve(files_->v2);
+    drip.mode = HttpAnswer::Mode::Drip;
+    drip.dripIntervalMs = 20;
+    const struct {
+        const char* name;
+        HttpAnswer component;
+        int stopAfterMs;
+    } cases[] = {
+        {"during the size check", HttpAnswer::Make(HttpAnswer::Mode::Silent), 500},
+        {"during the download", drip, 5000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAfresh();
+        Install(QStringLiteral("vantu2011.exe"), files_->v1);
+        server_.setAnswerFor(kCurrent, c.component);
+        VantuTesterT tester;
+        tester.setProgramFolder(install_.path());
+        QTimer::singleShot(c.stopAfterMs, &tester, [&tester] { tester.Cancel(); });
+
+        EXPECT_EQ(tester.CheckVantuVersion(true), 0);
+        EXPECT_EQ(Content(QStringLiteral("vantu2011.exe")), files_->v1);
+        EXPECT_FALSE(QFile::exists(File(QStringLiteral("vantu2011.tmp"))));
+        EXPECT_FALSE(QFile::exists(File(QStringLiteral("vantu2011.exe.bak"))));
+        EXPECT_TRUE(Runs().isEmpty());
+        EXPECT_TRUE(Log().contains(QStringLiteral("Vantu-controle gestopt door de gebruiker")));
+        server_.dropConnections();
+    }
+}
+
 } // namespace

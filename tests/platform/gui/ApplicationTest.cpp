@@ -160,8 +160,9 @@ TEST_P(SelectPlatform, ChoosesOffscreenWithoutADisplayThatAnswers) {
     const gui::TPlatformChoice choice = gui::SelectPlatform();
     EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArray(c.expected));
     EXPECT_EQ(choice.displayUnreachable, c.unreachable);
-    if (c.unreachable)
+    if (c.unreachable) {
         EXPECT_EQ(choice.display, display);
+    }
 }
 
 // Nothing listens on display :4321; Wayland is left to Qt.

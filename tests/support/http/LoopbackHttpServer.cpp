@@ -46,6 +46,15 @@ bool SendAll(int fd, const char* data, size_t size) {
     return true;
 }
 
+// Holds the connection, sending nothing, until the client leaves or the server drops it.
+void HoldUntilClosed(int fd) {
+    while (WaitReadable(fd, -1)) {
+        char buffer[512];
+        if (::recv(fd, buffer, sizeof buffer, 0) <= 0)
+            break;
+    }
+}
+
 // Reads up to the blank line that ends a request head; empty when the peer went away first.
 QByteArray ReadRequestHead(int fd) {
     QByteArray head;
@@ -184,12 +193,7 @@ void LoopbackHttpServer::serve(int fd) {
 
     if (!head.isEmpty() && answer.mode != HttpAnswer::Mode::CloseWithoutAnswer) {
         if (answer.mode == HttpAnswer::Mode::Silent) {
-            // Hold the connection until the client leaves or the server drops it.
-            while (WaitReadable(fd, -1)) {
-                char buffer[512];
-                if (::recv(fd, buffer, sizeof buffer, 0) <= 0)
-                    break;
-            }
+            HoldUntilClosed(fd);
         } else if (answer.mode == HttpAnswer::Mode::Endless) {
             QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' +
                                answer.reason + "\r\nConnection: close\r\n\r\n";
@@ -203,12 +207,11 @@ void LoopbackHttpServer::serve(int fd) {
             QByteArray reply =
                 "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + answer.reason +
                 "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(announced) +
-                "\r\nConnection: close\r\n\r\n";
-            if (!isHead) {
-                reply += answer.mode == HttpAnswer::Mode::CloseEarly
-                             ? answer.body.left(answer.body.size() / 2)
-                             : answer.body;
-            }
+                "\r\nConnection: close\r\n" + answer.headers + "\r\n";
+            const bool half = answer.mode == HttpAnswer::Mode::CloseEarly ||
+                              answer.mode == HttpAnswer::Mode::StallHalfway;
+            if (!isHead)
+                reply += half ? answer.body.left(answer.body.size() / 2) : answer.body;
             if (answer.mode == HttpAnswer::Mode::Drip) {
                 for (char c : reply) {
                     // A readable socket here means the peer left or the server is stopping.
@@ -218,6 +221,8 @@ void LoopbackHttpServer::serve(int fd) {
             } else {
                 SendAll(fd, reply.constData(), size_t(reply.size()));
             }
+            if (answer.mode == HttpAnswer::Mode::StallHalfway)
+                HoldUntilClosed(fd);
         }
     }
 

@@ -25,6 +25,7 @@ struct HttpAnswer {
         CloseEarly,         // announces the whole body, sends half of it and closes
         Drip,               // the full reply, one byte per dripIntervalMs
         Endless,            // status and headers without a length, then body until the client goes
+        StallHalfway,       // announces the whole body, sends half of it and then nothing more
     };
 
     Mode mode = Mode::Reply;
@@ -32,6 +33,7 @@ struct HttpAnswer {
     QByteArray reason = "OK";
     QByteArray body;
     qint64 contentLength = -1; // announced length; -1 announces body.size()
+    QByteArray headers;        // further header lines, each ending in "\r\n"
     int dripIntervalMs = 50;
 
     static HttpAnswer Status(int status, QByteArray reason, QByteArray body = {});
