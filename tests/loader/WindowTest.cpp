@@ -281,7 +281,7 @@ TEST_F(Sequence, IniInTheCurrentFolderSkipsTheTestAndKeepsTheDots) {
 TEST_F(Window, OurClassesNameTheirUnit) {
     auto window = build();
     VantuTesterT checker(window.get());
-    InternetTesterT tester;
+    InternetTesterT tester(nullptr);
     TStringList lines;
     const std::pair<const QObject*, const char*> classes[] = {
         {window.get(), "fMain.cpp"},
