@@ -19,6 +19,15 @@ function(kolva_add_library name)
     target_link_libraries(kolva_${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# kolva_link_leak_suppressions(<target>)
+# Programs that may open a window carry the sanitizer build's suppressions for leaks of system
+# libraries (src/platform/rtl/LeakSuppressions.cpp); other builds link nothing.
+function(kolva_link_leak_suppressions target)
+    if(KOLVA_SANITIZE)
+        target_link_libraries(${target} PRIVATE kolva_leak_suppressions)
+    endif()
+endfunction()
+
 # kolva_add_test(<name> SOURCES ... [DEPS ...] [PROGRAMS ...])
 # A GoogleTest program registered with CTest; every test runs headless. PROGRAMS names the helper
 # programs of tests/support that the tests start, so they are built first.

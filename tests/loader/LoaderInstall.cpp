@@ -72,7 +72,8 @@ void LoaderInstall::installForOrdinaryUser() {
 }
 
 LoaderRun LoaderInstall::run(const QStringList& arguments, const QString& cwd,
-                             const QProcessEnvironment& environment) const {
+                             const QProcessEnvironment& environment,
+                             const QStringList& removed) const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
@@ -80,6 +81,8 @@ LoaderRun LoaderInstall::run(const QStringList& arguments, const QString& cwd,
     env.insert(QStringLiteral("ODBCSYSINI"), root() + QStringLiteral("odbc"));
     env.insert(QStringLiteral("XDG_STATE_HOME"), stateFolder());
     env.insert(environment);
+    for (const QString& name : removed)
+        env.remove(name);
 
     QProcess process;
     process.setProcessEnvironment(env);

@@ -45,9 +45,11 @@ public:
     // installation's registry.
     void setSetting(const QString& name, const QString& value) const;
     // Runs Kolva.exe with `arguments` in the folder `cwd`, without a display, `environment`
-    // added to the environment, and waits for it to end (with a generous bound).
+    // added to the environment and the variables named in `removed` taken out of it, and waits
+    // for it to end (with a generous bound).
     LoaderRun run(const QStringList& arguments, const QString& cwd,
-                  const QProcessEnvironment& environment = {}) const;
+                  const QProcessEnvironment& environment = {},
+                  const QStringList& removed = {}) const;
     // The "cwd=..." lines the core stand-in wrote, one per start. The loader does not wait for
     // the core, so this waits (generously) until `expected` starts are on record.
     QStringList coreRuns(int expected) const;
