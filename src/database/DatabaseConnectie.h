@@ -35,8 +35,9 @@ public:
         return std::make_unique<T>(aDatabasenaam, OpenExclusive, aPrefix);
     }
 
-    // The ODBC name prefix: the last line of "ODBCPrefix.txt" beside the program (ANSI text),
-    // trimmed of blanks and control characters; empty without the file. Never raises.
+    // The ODBC name prefix: the last line of "ODBCPrefix.txt" beside the program (read as
+    // rtl::DecodeText reads text), trimmed of blanks and control characters; empty without the
+    // file. Never raises.
     static String odbcPrefix();
 
     ado::ConnectionPtr DBconnection() const { return _DBConnection; }

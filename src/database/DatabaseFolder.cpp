@@ -34,7 +34,7 @@ String TControllerDB::odbcPrefix() {
     if (!file.open(QIODevice::ReadOnly))
         return String();
     TStringList lines;
-    lines.setText(rtl::FromAnsi(file.readAll()));
+    lines.setText(rtl::DecodeText(file.readAll()));
     return lines.Count() == 0 ? String() : rtl::Trim(lines[lines.Count() - 1]);
 }
 

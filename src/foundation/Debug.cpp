@@ -1,5 +1,14 @@
 #include "foundation/Debug.h"
 
+#include "foundation/LogFileWrite_p.h"
+#include "foundation/LogLocation_p.h"
+#include "foundation/UtilityDiagnostics.h"
+#include "foundation/UtilityPaths.h"
+#include "foundation/UtilityStart.h"
+#include "platform/rtl/CodePage.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FileName.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -13,13 +22,6 @@
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "foundation/UtilityDiagnostics.h"
-#include "foundation/UtilityPaths.h"
-#include "foundation/UtilityStart.h"
-#include "platform/rtl/CodePage.h"
-#include "platform/rtl/DateTime.h"
-#include "platform/rtl/FileName.h"
 
 namespace {
 
@@ -134,61 +136,15 @@ QByteArray header(const QByteArray& stamp) {
     return first + "\r\n" + QByteArray(120, '-') + "\r\n";
 }
 
-bool writeAll(int fd, const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        left -= written;
-    }
-    return true;
-}
-
-// Publishes a new log file that already holds its header and first entry: written under a
-// temporary name and linked into place, so no other writer can append to it before the header.
-// False when another writer created the file first.
-bool createWithHeader(const QByteArray& fileName, const QByteArray& bytes) {
-    const QByteArray folder = QFile::encodeName(rtl::ExtractFilePath(QFile::decodeName(fileName)));
-    const QByteArray pattern = folder + ".~log-XXXXXX";
-    QByteArray temporary = pattern;
-    int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT && QDir().mkpath(QFile::decodeName(folder))) {
-        temporary = pattern;
-        fd = mkostemp(temporary.data(), O_CLOEXEC);
-    }
-    if (fd < 0)
-        return true; // the folder can't take the file: the entry is lost
-    fchmod(fd, 0644);
-    const bool written = writeAll(fd, bytes);
-    ::close(fd);
-    const bool linked = written && ::link(temporary.constData(), fileName.constData()) == 0;
-    const bool raced = written && !linked && errno == EEXIST;
-    ::unlink(temporary.constData());
-    return !raced;
-}
-
-void append(const QByteArray& fileName, const QByteArray& location, const QByteArray& message) {
+// Appends one entry to `fileName`; a new file gets the header first.
+foundation::logfile::AppendResult append(const QByteArray& fileName, const QByteArray& location,
+                                         const QByteArray& message) {
     const SecondParts parts = secondParts();
-    const QByteArray& stamp = parts.stamp;
-    const QByteArray prefix =
-        foundation::logformat::Prefix(stamp, moduleHandle(), threadId(), parts.machine, location);
-    const QByteArray entry = foundation::logformat::Entry(prefix, message);
-
-    int fd = ::open(fileName.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        if (createWithHeader(fileName, header(stamp) + entry))
-            return;
-        fd = ::open(fileName.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    }
-    if (fd < 0)
-        return;
-    writeAll(fd, entry);
-    ::close(fd);
+    const QByteArray prefix = foundation::logformat::Prefix(parts.stamp, moduleHandle(), threadId(),
+                                                            parts.machine, location);
+    return foundation::logfile::AppendEntry(
+        fileName, [&] { return header(parts.stamp); },
+        foundation::logformat::Entry(prefix, message));
 }
 
 } // namespace
@@ -196,12 +152,9 @@ void append(const QByteArray& fileName, const QByteArray& location, const QByteA
 namespace {
 
 String logFileName(const String& configured) {
-    String folder =
-        rtl::IncludeTrailingPathDelimiter(rtl::ExtractFilePath(TUtilityPaths::AppPath()));
-    if (!configured.isEmpty())
-        folder = rtl::IncludeTrailingPathDelimiter(configured);
-    return folder + rtl::ChangeFileExt(rtl::ExtractFileName(TUtilityPaths::AppPath()),
-                                       QStringLiteral(".log"));
+    return foundation::logfile::LogFolderFor(configured) +
+           rtl::ChangeFileExt(rtl::ExtractFileName(TUtilityPaths::AppPath()),
+                              QStringLiteral(".log"));
 }
 
 } // namespace
@@ -213,7 +166,7 @@ void TDebug::setLogFolder(const String& folder) { logFolder().set(folder); }
 namespace {
 
 // The log file's name in the forms one entry needs. It follows from the log folder alone, so
-// each thread keeps the last one it made.
+// each thread keeps the last one it made, until creating the file there is refused.
 struct LogName {
     String folder;
     String name;
@@ -223,10 +176,10 @@ struct LogName {
     bool wildcards = false;
 };
 
-LogName currentLogName() {
+LogName currentLogName(bool refresh = false) {
     thread_local LogName last;
     const String configured = TDebug::LogFolder();
-    if (last.name.isEmpty() || configured != last.folder) {
+    if (refresh || last.name.isEmpty() || configured != last.folder) {
         last.folder = configured;
         last.name = logFileName(configured);
         last.encoded = QFile::encodeName(last.name);
@@ -248,8 +201,7 @@ bool mayBeTooLarge(const LogName& log) {
     struct stat info {};
     if (::stat(expanded.constData(), &info) != 0 || S_ISDIR(info.st_mode))
         return false;
-    return static_cast<int>(static_cast<quint32>(info.st_size)) >
-           int(foundation::logformat::kMaxLogSize);
+    return info.st_size > foundation::logformat::kMaxLogSize;
 }
 
 } // namespace
@@ -260,11 +212,21 @@ void TDebug::log(const String& msg, const String& location) {
     if (debuggerAttached())
         std::fprintf(stderr, "%s\n", qPrintable(location + QStringLiteral(" - ") + msg));
     try {
-        const LogName log = currentLogName();
+        const QByteArray ansiLocation = rtl::ToAnsi(location);
+        const QByteArray ansiMessage = rtl::ToAnsi(msg);
+        LogName log = currentLogName();
         if (mayBeTooLarge(log))
             TUtilityDiagnostics::CheckFileOverflow(log.name,
                                                    int(foundation::logformat::kMaxLogSize));
-        append(log.encoded, rtl::ToAnsi(location), rtl::ToAnsi(msg));
+        if (append(log.encoded, ansiLocation, ansiMessage) !=
+            foundation::logfile::AppendResult::FolderRefused)
+            return;
+        // The folder let the check pass but not the file: from now on the log goes elsewhere.
+        foundation::logfile::RefuseLogFolder(log.folder);
+        const QByteArray refused = log.encoded;
+        log = currentLogName(true);
+        if (log.encoded != refused)
+            append(log.encoded, ansiLocation, ansiMessage);
     } catch (...) {
         // A log call never fails towards its caller.
     }

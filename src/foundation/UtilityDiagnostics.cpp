@@ -18,8 +18,8 @@ String TUtilityDiagnostics::GetMachineName() {
 }
 
 void TUtilityDiagnostics::CheckFileOverflow(const String& fileName, int maxSize) {
-    const int size = TUtilityPaths::GetFileSize(fileName);
-    if (maxSize >= size)
+    const qint64 size = TUtilityPaths::GetFileSize(fileName);
+    if (qint64(maxSize) >= size)
         return;
     const String folder = rtl::ExtractFilePath(fileName);
     const String name = rtl::ExtractFileName(fileName);

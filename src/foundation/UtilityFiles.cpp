@@ -3,6 +3,7 @@
 #include "platform/os/file_ops.h"
 #include "platform/os/system_error.h"
 #include "platform/os/trash.h"
+#include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FileName.h"
 #include "platform/rtl/StringList.h"

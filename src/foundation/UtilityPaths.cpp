@@ -99,7 +99,7 @@ bool TUtilityPaths::HasParameter(const String& param) {
     return foundation::detail::CommandLineHasParameter(commandLineArguments(), param);
 }
 
-int TUtilityPaths::GetFileSize(const String& fileName) {
+qint64 TUtilityPaths::GetFileSize(const String& fileName) {
     const String full = rtl::ExpandFileName(fileName);
     if (full.isEmpty())
         return -1;
@@ -116,5 +116,5 @@ int TUtilityPaths::GetFileSize(const String& fileName) {
     } else if (!match.exists()) {
         return -1;
     }
-    return match.isDir() ? 0 : static_cast<int>(static_cast<quint32>(match.size()));
+    return match.isDir() ? 0 : match.size();
 }

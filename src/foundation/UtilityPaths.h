@@ -19,8 +19,9 @@ struct TUtilityPaths {
     // substring of the arguments joined by blanks ("/NOUPDATEX" satisfies "noupdate").
     static bool HasParameter(const String& param);
     // Size in bytes of the first directory entry matching `fileName` (a search pattern, so a
-    // folder gives 0 and wildcards match), cut to 32 bits; -1 when nothing matches.
-    static int GetFileSize(const String& fileName);
+    // folder gives 0 and wildcards match); -1 when nothing matches. The full 64-bit size: a
+    // caller that wants the low 32 bits, as Windows' 32-bit size reads, cuts it itself.
+    static qint64 GetFileSize(const String& fileName);
 };
 
 namespace foundation::detail {

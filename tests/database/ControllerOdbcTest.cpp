@@ -147,24 +147,32 @@ protected:
         delete server_;
         server_ = nullptr;
     }
+    void SetUp() override {
+        ControllerOdbc::SetUp();
+        if (OdbcConfiguration::Instance().PostgresDriver().isEmpty())
+            GTEST_SKIP() << "psqlODBC is not installed";
+        if (!server_->Running())
+            GTEST_SKIP() << server_->Reason().toStdString();
+    }
+    // A data source of psqlODBC over the database of the server.
+    void addPostgresSource(const QString& name) {
+        OdbcConfiguration::Instance().AddDataSource(
+            name, OdbcConfiguration::Instance().PostgresDriver(),
+            {{QStringLiteral("Servername"), server_->SocketFolder()},
+             {QStringLiteral("Port"), QString::number(server_->Port())},
+             {QStringLiteral("Database"), QStringLiteral("dozadoroviz")}});
+        sources_ << name;
+    }
+
     static kolva::test::PostgresServer* server_;
 };
 kolva::test::PostgresServer* ControllerPostgres::server_ = nullptr;
 
 TEST_F(ControllerPostgres, ADozadorovizDatabaseIsSqlServer) {
-    if (OdbcConfiguration::Instance().PostgresDriver().isEmpty())
-        GTEST_SKIP() << "psqlODBC is not installed";
-    if (!server_->Running())
-        GTEST_SKIP() << server_->Reason().toStdString();
     ASSERT_TRUE(server_->Run(
         QStringLiteral("DROP TABLE IF EXISTS version; CREATE TABLE version (versie integer, "
                        "versiestring varchar(20)); INSERT INTO version VALUES (4, '4.2')")));
-    OdbcConfiguration::Instance().AddDataSource(
-        QStringLiteral("P_kantoorDatabase"), OdbcConfiguration::Instance().PostgresDriver(),
-        {{QStringLiteral("Servername"), server_->SocketFolder()},
-         {QStringLiteral("Port"), QString::number(server_->Port())},
-         {QStringLiteral("Database"), QStringLiteral("dozadoroviz")}});
-    sources_ << QStringLiteral("P_kantoorDatabase");
+    addPostgresSource(QStringLiteral("P_kantoorDatabase"));
     setMachineInteger(kSlots, QStringLiteral("Active01"), 1);
     setMachineValue(kSlots, QStringLiteral("UID01"), server_->User());
     setMachineValue(kSlots, QStringLiteral("PWD01"), QStringLiteral("{niet;nodig}"));
@@ -185,6 +193,22 @@ TEST_F(ControllerPostgres, ADozadorovizDatabaseIsSqlServer) {
     } catch (const EKolvaDBError& e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("relatie"))) << e.Message().toStdString();
     }
+}
+
+// A password that begins with a quote and ends in a blank reaches the server whole.
+TEST_F(ControllerPostgres, APasswordWithAQuoteAndBlanksLogsIn) {
+    const QString password = QStringLiteral("\"Zeer geheim ");
+    ASSERT_TRUE(server_->AddPasswordRole(QStringLiteral("kassier"), password))
+        << server_->Reason().toStdString();
+    addPostgresSource(QStringLiteral("Kassa"));
+    setMachineInteger(kSlots, QStringLiteral("Active01"), 1);
+    setMachineValue(kSlots, QStringLiteral("UID01"), QStringLiteral("kassier"));
+
+    setMachineValue(kSlots, QStringLiteral("PWD01"), password);
+    EXPECT_NO_THROW(TControllerDB(QStringLiteral("Kassa"), false, QString()));
+    // Without the blank at its end the password is wrong: the server does check it.
+    setMachineValue(kSlots, QStringLiteral("PWD01"), password.trimmed());
+    EXPECT_THROW(TControllerDB(QStringLiteral("Kassa"), false, QString()), EKolvaDBError);
 }
 
 } // namespace

@@ -64,7 +64,8 @@ TEST_F(Installation, PrefixIsTheLastLineOfThePrefixFile) {
         const char* prefix;
     } cases[] = {
         {"  T_ \r\n", "T_"},         {"T_\r\n\r\n", ""}, {"first\nsecond", "second"},
-        {"\tKolv\xE1\x01", "Kolvá"}, {"", ""},
+        {"\tKolv\xE1\x01", "Kolvá"}, {"", ""},           {"Financi\xC3\xABle_", "Financiële_"},
+        {"\xEF\xBB\xBFK_", "K_"},
     };
     for (const auto& c : cases) {
         WriteFile(appRoot() + QStringLiteral("ODBCPrefix.txt"), c.file);

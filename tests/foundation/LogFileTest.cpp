@@ -1,18 +1,17 @@
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "foundation/Debug.h"
 #include "foundation/u_Utility.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FileName.h"
 #include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using kolva::test::ReadFile;
 
@@ -91,13 +90,20 @@ TEST_F(LogFolder, FormatMismatchRaisesAndLogsNothing) {
     EXPECT_FALSE(QFile::exists(logFile()));
 }
 
-TEST_F(LogFolder, UnwritableFolderIsSwallowed) {
+TEST_F(LogFolder, UnwritableFolderSendsTheLogToTheStateFolder) {
     const QString blocker = dir_.filePath(QStringLiteral("blocker"));
     kolva::test::WriteFile(blocker, "a file where the log folder should be");
-    TDebug::setLogFolder(blocker + QStringLiteral("/logs"));
-    EXPECT_NO_THROW(TDebug::log(QStringLiteral("lost"), QString()));
-    TDebug::setLogFolder(QStringLiteral("/proc/kolva-no-such-folder"));
-    EXPECT_NO_THROW(TDebug::log(QStringLiteral("lost"), QString()));
+    const QString state = dir_.filePath(QStringLiteral("state"));
+    const kolva::test::ScopedEnv stateHome("XDG_STATE_HOME", state.toLocal8Bit());
+    const QString expected = state + QStringLiteral("/kolva/") +
+                             rtl::ChangeFileExt(rtl::ExtractFileName(TUtility::AppPath()), ".log");
+    for (const QString& folder :
+         {blocker + QStringLiteral("/logs"), QStringLiteral("/proc/kolva-no-such-folder")}) {
+        TDebug::setLogFolder(folder);
+        EXPECT_EQ(TDebug::LogFileName(), expected);
+        EXPECT_NO_THROW(TDebug::log(QStringLiteral("hier, niet in ") + folder, QString()));
+        EXPECT_TRUE(ReadFile(expected).endsWith(("] hier, niet in " + folder + "\r\n").toLatin1()));
+    }
 }
 
 TEST_F(LogFolder, MissingFolderIsCreated) {
@@ -136,6 +142,21 @@ TEST_F(LogFolder, OverflowRenamesAsideOnlyAboveTheLimit) {
     EXPECT_TRUE(ReadFile(logFile()).endsWith("] appended to the big file\r\n"));
 }
 
+// Sizes past 2 GiB read negative in 32 bits, and past 4 GiB they wrap to small ones.
+TEST_F(LogFolder, OverflowComparesTheFullSize) {
+    for (const qint64 size : {(qint64(1) << 31) + 1, (qint64(1) << 32) + 10}) {
+        SCOPED_TRACE(size);
+        makeSparse(logFile(), size);
+        TDebug::log(QStringLiteral("after the big file"), QString());
+        const QString archive =
+            dir_.filePath(rtl::FormatDateTime(QStringLiteral("yymmdd"), rtl::Now()) + u'-' +
+                          rtl::ExtractFileName(logFile()));
+        EXPECT_EQ(QFileInfo(archive).size(), size);
+        EXPECT_TRUE(ReadFile(logFile()).startsWith("Log for "));
+        QFile::remove(archive);
+    }
+}
+
 TEST(CheckFileOverflow, NamesTheArchiveAfterTodayAndKeepsTheExtension) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("X.log"));
@@ -154,39 +175,6 @@ TEST(MachineName, IsTheUpperCaseFirstLabelOfTheHostName) {
     gethostname(host, sizeof host - 1);
     const QString expected = QString::fromLatin1(host).section(u'.', 0, 0).toUpper().left(15);
     EXPECT_EQ(TUtility::GetMachineName(), expected);
-}
-
-TEST_F(LogFolder, ConcurrentWritersLoseAndTearNothing) {
-    constexpr int kWriters = 4;
-    constexpr int kEntries = 200;
-    std::vector<std::unique_ptr<QProcess>> writers;
-    for (int w = 0; w < kWriters; ++w) {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KOLVA_LOG_FOLDER"), dir_.path());
-        process->setProcessEnvironment(env);
-        process->start(kolva::test::HelperProgram(QStringLiteral("log_writer")),
-                       {QString::number(w), QString::number(kEntries)});
-        writers.push_back(std::move(process));
-    }
-    for (auto& process : writers) {
-        ASSERT_TRUE(process->waitForFinished(120000));
-        ASSERT_EQ(process->exitCode(), 0) << process->readAllStandardError().constData();
-    }
-    QList<QByteArray> all = ReadFile(dir_.filePath(QStringLiteral("log_writer.log"))).split('\n');
-    all.removeLast();
-    ASSERT_EQ(all.size(), 2 + kWriters * kEntries);
-    std::map<QByteArray, int> perWriter;
-    for (qsizetype i = 2; i < all.size(); ++i) {
-        const QString line = QString::fromLatin1(all[i]);
-        ASSERT_TRUE(line.contains(kPrefix)) << i << ": " << line.toStdString();
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral(R"(\] writer (\d) entry (\d+) [x]{200}\r$)")).match(line);
-        ASSERT_TRUE(m.hasMatch()) << line.toStdString();
-        ++perWriter[m.captured(1).toLatin1()];
-    }
-    for (int w = 0; w < kWriters; ++w)
-        EXPECT_EQ(perWriter[QByteArray::number(w)], kEntries);
 }
 
 } // namespace

@@ -117,7 +117,7 @@ TEST(UtilityPaths, GetFileSizeSearchesLikeADirectoryListing) {
     EXPECT_EQ(TUtility::GetFileSize(dir.filePath("*.txt")), 10);
     EXPECT_EQ(TUtility::GetFileSize(dir.filePath("?.dat")), 3);
     EXPECT_EQ(TUtility::GetFileSize(dir.filePath("*.none")), -1);
-    EXPECT_EQ(TUtility::GetFileSize(dir.filePath("huge.bin")), INT32_MIN);
+    EXPECT_EQ(TUtility::GetFileSize(dir.filePath("huge.bin")), 0x180000000LL);
     EXPECT_EQ(TUtility::GetFileSize(QString()), -1);
 
     const QString previous = QDir::currentPath();

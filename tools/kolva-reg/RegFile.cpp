@@ -4,7 +4,6 @@
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Format.h"
 
-#include <QStringDecoder>
 #include <QtEndian>
 #include <algorithm>
 
@@ -13,18 +12,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const String kHeader = u"Windows Registry Editor Version 5.00"_s;
-
-String Decode(const QByteArray& bytes) {
-    if (bytes.startsWith("\xFF\xFE"))
-        return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
-    if (bytes.startsWith("\xFE\xFF"))
-        return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QStringDecoder(QStringDecoder::Utf8).decode(bytes.mid(3));
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const String text = utf8.decode(bytes);
-    return utf8.hasError() ? rtl::FromAnsi(bytes) : text;
-}
 
 bool IsHexDigits(const String& text, qsizetype min, qsizetype max) {
     if (text.size() < min || text.size() > max)
@@ -244,7 +231,7 @@ String FullRegKeyName(const RegKeyName& key) {
 }
 
 std::vector<RegFileItem> ParseRegFile(const QByteArray& bytes) {
-    return Parser(Decode(bytes)).run();
+    return Parser(rtl::DecodeText(bytes)).run();
 }
 
 QByteArray FormatRegFile(const std::vector<RegFileKey>& keys) {

@@ -124,7 +124,11 @@ String AttributeValue(const TConnectionAttributes& attributes, const String& nam
 }
 
 String ConnectionValue(const String& value) {
-    if (!value.contains(u';') && !value.contains(u'{') && !value.contains(u'}'))
+    // Unbraced, a leading quote would open a quoted value and blanks at either end are trimmed.
+    const bool plain = !value.contains(u';') && !value.contains(u'{') && !value.contains(u'}') &&
+                       !value.startsWith(u'"') && !value.startsWith(u'\'') &&
+                       (value.isEmpty() || (!value.front().isSpace() && !value.back().isSpace()));
+    if (plain)
         return value;
     String doubled = value;
     doubled.replace(QStringLiteral("}"), QStringLiteral("}}"));

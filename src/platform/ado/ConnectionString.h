@@ -24,8 +24,9 @@ TConnectionAttributes ParseConnectionString(const String& text);
 String AttributeValue(const TConnectionAttributes& attributes, const String& name,
                       const String& fallback = String());
 
-// `value` as an entry may hold it: unchanged unless it holds ";", "{" or "}", in which case it
-// is put in braces with every "}" doubled, so that it cannot end its entry or add another.
+// `value` as an entry may hold it: unchanged unless it holds ";", "{" or "}", begins with a
+// quote or begins or ends with a blank, in which case it is put in braces with every "}"
+// doubled, so that it arrives whole and cannot end its entry or add another.
 String ConnectionValue(const String& value);
 
 // `text` with the value of every PWD and Password entry replaced by "*****", braced and quoted

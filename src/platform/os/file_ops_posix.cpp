@@ -1,4 +1,5 @@
 #include "platform/os/file_ops.h"
+#include "platform/os/descriptor.h"
 #include "platform/os/system_error.h"
 
 #include <QFile>
@@ -19,22 +20,6 @@ QByteArray nativePath(const String& path) {
 bool isReadOnly(const struct stat& info) {
     return !S_ISLNK(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
-
-// A descriptor closed on every way out.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 FileTime fromStatx(const statx_timestamp& t) {
     return FileTime{t.tv_sec, qint32(t.tv_nsec)};

@@ -1,4 +1,5 @@
 #include "platform/os/process.h"
+#include "platform/os/descriptor.h"
 #include "platform/os/reaper_p.h"
 #include "platform/os/system_error.h"
 
@@ -22,23 +23,7 @@ namespace os {
 
 namespace {
 
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-    void reset(int fd = -1) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
+using Fd = Descriptor;
 
 // The posix_spawn attribute objects, destroyed on every path.
 struct SpawnSetup {

@@ -1,4 +1,5 @@
 #include "platform/os/shell.h"
+#include "platform/os/descriptor.h"
 #include "platform/os/reaper_p.h"
 
 #include <QDeadlineTimer>
@@ -24,22 +25,6 @@ namespace os {
 namespace {
 
 constexpr int StillActive = 259;
-
-// A descriptor closed on every path.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/rtl/CodePage.h"
 
+#include <QStringDecoder>
 #include <cerrno>
 #include <iconv.h>
 #include <locale.h>
@@ -122,6 +123,29 @@ int AnsiByte(QChar c) {
         if (kCp1252High[i] == code)
             return 0x80 + i;
     return -1;
+}
+
+String DecodeText(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return String::fromUtf8(bytes.mid(3));
+    const auto utf16 = [&](bool littleEndian) {
+        String text(bytes.size() / 2 - 1, Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const auto lo = static_cast<unsigned char>(bytes[2 + 2 * i + (littleEndian ? 0 : 1)]);
+            const auto hi = static_cast<unsigned char>(bytes[2 + 2 * i + (littleEndian ? 1 : 0)]);
+            text[i] = QChar(char16_t(hi << 8 | lo));
+        }
+        return text;
+    };
+    if (bytes.startsWith("\xFF\xFE"))
+        return utf16(true);
+    if (bytes.startsWith("\xFE\xFF"))
+        return utf16(false);
+    // Text saved on Linux is UTF-8 without a mark; 1252 text with accents is almost never valid
+    // UTF-8, so the bytes tell the two apart.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const String text = utf8.decode(bytes);
+    return utf8.hasError() ? FromAnsi(bytes) : text;
 }
 
 } // namespace rtl

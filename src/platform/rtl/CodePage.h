@@ -25,4 +25,9 @@ inline String FromOem(const QByteArray& bytes) { return FromCodePage(bytes, Code
 int AnsiByte(QChar c);
 QChar AnsiChar(unsigned char byte);
 
+// The text of a text file's bytes, as every reader of the product's text files takes them: a
+// byte-order mark selects UTF-8 or UTF-16 (either byte order) and is dropped; otherwise bytes
+// that are valid UTF-8 are UTF-8, and any others ANSI (1252).
+String DecodeText(const QByteArray& bytes);
+
 } // namespace rtl

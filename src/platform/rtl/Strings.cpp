@@ -6,29 +6,6 @@
 
 #include <QFile>
 
-namespace rtl {
-
-String DecodeText(const QByteArray& bytes) {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return String::fromUtf8(bytes.mid(3));
-    const auto utf16 = [&](bool littleEndian) {
-        String text(bytes.size() / 2 - 1, Qt::Uninitialized);
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const auto lo = static_cast<unsigned char>(bytes[2 + 2 * i + (littleEndian ? 0 : 1)]);
-            const auto hi = static_cast<unsigned char>(bytes[2 + 2 * i + (littleEndian ? 1 : 0)]);
-            text[i] = QChar(char16_t(hi << 8 | lo));
-        }
-        return text;
-    };
-    if (bytes.startsWith("\xFF\xFE"))
-        return utf16(true);
-    if (bytes.startsWith("\xFE\xFF"))
-        return utf16(false);
-    return rtl::FromAnsi(bytes);
-}
-
-} // namespace rtl
-
 TStrings::~TStrings() = default;
 
 int TStrings::Add(const String& line) {

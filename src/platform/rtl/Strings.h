@@ -37,8 +37,8 @@ public:
     String Text() const;
     void setText(const String& text);
 
-    // Reads a text file: a byte-order mark selects UTF-8 or UTF-16 (either byte order), otherwise
-    // the bytes are ANSI (1252). Raises EFOpenError when the file cannot be read.
+    // Reads a text file as rtl::DecodeText decodes it. Raises EFOpenError when the file cannot be
+    // read.
     void LoadFromFile(const String& fileName);
     // Writes the lines as ANSI text with CR LF. Raises EFCreateError when it cannot be written.
     void SaveToFile(const String& fileName) const;
@@ -46,9 +46,3 @@ public:
     // Takes the lines of another TStrings; other sources raise as TPersistent::Assign.
     void Assign(const TPersistent* source) override;
 };
-
-namespace rtl {
-// The text of a text file's bytes as LoadFromFile reads them: a byte-order mark selects UTF-8 or
-// UTF-16 (either byte order) and is dropped; without one the bytes are ANSI (1252).
-String DecodeText(const QByteArray& bytes);
-} // namespace rtl

@@ -48,7 +48,7 @@ TEST(ConnectionString, MalformedTextIsRefused) {
     }
 }
 
-TEST(ConnectionString, ValuesThatCouldEndTheirEntryGoInBraces) {
+TEST(ConnectionString, ValuesThatWouldNotArriveWholeGoInBraces) {
     const struct {
         const char* value;
         const char* written;
@@ -60,6 +60,13 @@ TEST(ConnectionString, ValuesThatCouldEndTheirEntryGoInBraces) {
         {"x;Database=other", "{x;Database=other}"},
         {"a}b", "{a}}b}"},
         {"{x}", "{{x}}}"},
+        {"\"geheim", "{\"geheim}"},
+        {"'geheim'", "{'geheim'}"},
+        {"a\"b'c", "a\"b'c"},
+        {" geheim", "{ geheim}"},
+        {"geheim ", "{geheim }"},
+        {"\tgeheim", "{\tgeheim}"},
+        {" ", "{ }"},
     };
     for (const auto& c : cases) {
         const QString written = ado::ConnectionValue(QString::fromUtf8(c.value));

@@ -1,9 +1,11 @@
 #include "support/database/PostgresServer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -84,6 +86,36 @@ bool PostgresServer::Run(const QString& sql) {
                     QString::number(Port()), QStringLiteral("-U"), User(), QStringLiteral("-d"),
                     database_, QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
                     QStringLiteral("-c"), sql});
+}
+
+bool PostgresServer::AddPasswordRole(const QString& role, const QString& password) {
+    if (!Run(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD $kolva$%2$kolva$").arg(role, password)))
+        return false;
+    QFile rules(dir_.filePath(QStringLiteral("data/pg_hba.conf")));
+    if (!rules.open(QIODevice::ReadWrite)) {
+        reason_ = QStringLiteral("cannot change pg_hba.conf: ") + rules.errorString();
+        return false;
+    }
+    const QByteArray trusted = rules.readAll();
+    rules.seek(0);
+    rules.write("local all " + role.toUtf8() + " scram-sha-256\n" + trusted);
+    rules.close();
+    if (!Run(QStringLiteral("SELECT pg_reload_conf()")))
+        return false;
+    // The server reads the rules again a moment later; until then the role is still trusted.
+    const QStringList trial{QStringLiteral("-h"),      dir_.path(),
+                            QStringLiteral("-p"),      QString::number(Port()),
+                            QStringLiteral("-U"),      role,
+                            QStringLiteral("-d"),      database_,
+                            QStringLiteral("-w"),      QStringLiteral("-c"),
+                            QStringLiteral("SELECT 1")};
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (!command(QStringLiteral("psql"), trial))
+            return true;
+        QThread::msleep(50);
+    }
+    reason_ = QStringLiteral("the server never asked ") + role + QStringLiteral(" for a password");
+    return false;
 }
 
 bool PostgresServer::command(const QString& program, const QStringList& arguments) {

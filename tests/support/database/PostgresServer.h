@@ -25,6 +25,9 @@ public:
     QString User() const { return QStringLiteral("kolva"); }
     // Runs `sql` in the database with psql; false (and Reason() set) on failure.
     bool Run(const QString& sql);
+    // Adds the login role `role` (a plain name), which, unlike every other role, must give
+    // `password`; returns once the server asks it for one. False (and Reason() set) on failure.
+    bool AddPasswordRole(const QString& role, const QString& password);
 
 private:
     bool command(const QString& program, const QStringList& arguments);
