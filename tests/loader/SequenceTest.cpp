@@ -431,9 +431,10 @@ INSTANTIATE_TEST_SUITE_P(Served, ComponentUpdate,
 struct HostileServerCase {
     const char* name;
     std::function<void(kolva::test::LoopbackHttpServer&, const QByteArray& served)> misbehave;
-    QString firstLine;  // how the log names the trouble (a prefix of its first line)
-    QString checkValue; // the check's log line, or none when no check ran
+    QString firstLine;      // how the log names the trouble (a prefix of its first line)
+    QStringList checkLines; // the check's closing log lines, none when no check ran
     std::map<QString, QString> settings;
+    int stopAfterMs = -1; // the user clicks the X button this long after the start
 };
 
 void PrintTo(const HostileServerCase& c, std::ostream* os) {
@@ -454,7 +455,8 @@ TEST_P(HostileServer, TheCoreStartsAndTheLoaderEnds) {
     c.misbehave(server, served);
 
     LoaderInstall install;
-    install.installLoader(QStringLiteral(KOLVA_LOADER_EXE));
+    install.installLoader(c.stopAfterMs < 0 ? QStringLiteral(KOLVA_LOADER_EXE)
+                                            : HelperProgram(QStringLiteral("loader-probe")));
     install.installCore(HelperProgram(QStringLiteral("KolvaCore.exe")));
     install.setSetting(QStringLiteral("UpdateServer"), server.baseUrl());
     install.setSetting(QStringLiteral("ComponentTrustAnchors"), files_->anchors());
@@ -466,6 +468,9 @@ TEST_P(HostileServer, TheCoreStartsAndTheLoaderEnds) {
     QProcessEnvironment environment;
     const QString record = install.root() + QStringLiteral("vantu-runs.txt");
     environment.insert(QStringLiteral("KOLVA_COMPONENT_RECORD"), record);
+    if (c.stopAfterMs >= 0)
+        environment.insert(QStringLiteral("KOLVA_PROBE_STOP_AFTER_MS"),
+                           QString::number(c.stopAfterMs));
 
     QElapsedTimer took;
     took.start();
@@ -479,9 +484,7 @@ TEST_P(HostileServer, TheCoreStartsAndTheLoaderEnds) {
     const QString url = server.baseUrl();
     EXPECT_TRUE(run.log[0].startsWith(QString(c.firstLine).replace(QStringLiteral("${URL}"), url)))
         << run.log.join(u'\n').toStdString();
-    QStringList tail = {kStarting, kStarted, kClosed};
-    if (!c.checkValue.isEmpty())
-        tail.prepend(c.checkValue);
+    const QStringList tail = c.checkLines + QStringList{kStarting, kStarted, kClosed};
     EXPECT_EQ(run.log.mid(run.log.size() - tail.size()), tail) << run.log.join(u'\n').toStdString();
     EXPECT_EQ(kolva::test::ReadFile(component), installed);
     EXPECT_FALSE(QFile::exists(install.app() + QStringLiteral("vantu2011.tmp")));
@@ -494,7 +497,7 @@ Hostile(const char* name, const char* firstLine,
         std::function<void(kolva::test::LoopbackHttpServer&, const QByteArray&)> misbehave,
         std::map<QString, QString> settings = {}) {
     return {name, std::move(misbehave), QString::fromUtf8(firstLine),
-            QStringLiteral("Vantu-controle: waarde 0"), std::move(settings)};
+            {QStringLiteral("Vantu-controle: waarde 0")}, std::move(settings)};
 }
 
 std::vector<HostileServerCase> hostileServers() {
@@ -544,8 +547,20 @@ std::vector<HostileServerCase> hostileServers() {
                     slow.dripIntervalMs = 2000;
                     server.setAnswerFor("/software/versie.txt", slow);
                 });
-    drip.checkValue.clear();
+    drip.checkLines.clear();
     all.push_back(drip);
+    // A download that keeps moving is never cut off, but the user may stop it.
+    HostileServerCase stop = Hostile(
+        "StoppedByTheUser", "Download ${URL}/software/vantu/vantu2011.exe mislukt: ",
+        [=](kolva::test::LoopbackHttpServer& server, const QByteArray& served) {
+            HttpAnswer slow = HttpAnswer::Status(200, "OK", served);
+            slow.mode = Mode::Drip;
+            slow.dripIntervalMs = 20;
+            server.setAnswerFor(component, slow);
+        });
+    stop.checkLines.prepend(QStringLiteral("Vantu-controle gestopt door de gebruiker"));
+    stop.stopAfterMs = 6000;
+    all.push_back(stop);
     return all;
 }
 

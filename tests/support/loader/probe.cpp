@@ -8,6 +8,8 @@
 //                           and records whether the window is still shown
 //   KOLVA_PROBE_COMPONENT   run: the check reports a status and returns;
 //                           raise: it fails with Exception "Component weigert"
+//   KOLVA_PROBE_STOP_AFTER_MS  the user double-clicks the logo and clicks the X button this
+//                           many milliseconds after the start, whatever runs then
 //   KOLVA_PROBE_RECORD      file that gets a line for each seam that runs
 
 #include "loader/Program.h"
@@ -16,6 +18,7 @@
 #include "platform/rtl/Exception.h"
 
 #include <QFile>
+#include <QTimer>
 #include <cerrno>
 #include <new>
 #include <system_error>
@@ -29,6 +32,14 @@ void record(const char* line) {
 }
 
 void prepare(TfrmMain& form) {
+    bool stopAfterSet = false;
+    const int stopAfterMs = qEnvironmentVariableIntValue("KOLVA_PROBE_STOP_AFTER_MS", &stopAfterSet);
+    if (stopAfterSet) {
+        QTimer::singleShot(stopAfterMs, &form, [&form] {
+            form.imgLogo->OnDblClick(form.imgLogo);
+            form.btnExit->Click();
+        });
+    }
     const QByteArray connection = qgetenv("KOLVA_PROBE_CONNECTION");
     if (!connection.isEmpty()) {
         form.setConnectionTest([&form, connection] {
