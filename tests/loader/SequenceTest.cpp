@@ -203,31 +203,27 @@ std::vector<SequenceCase> cases() {
         c.log = kStartsCore;
         c.seams = {QStringLiteral("connection test"), QStringLiteral("shown after close")};
     });
-    add("TestFails", [](SequenceCase& c) {
-        c.program = Program::Probe;
-        c.environment = {{kConnection, QStringLiteral("raise")}};
-        c.log = {QStringLiteral("Melding: Netwerk weigert (EOSError)")};
-        c.box = QStringLiteral("Melding: Netwerk weigert (EOSError)");
-        c.seams = {QStringLiteral("connection test")};
-        c.exit = 1;
-    });
-    // Failures from outside our own family take the same path.
-    add("TestRunsOutOfMemory", [](SequenceCase& c) {
-        c.program = Program::Probe;
-        c.environment = {{kConnection, QStringLiteral("bad_alloc")}};
-        c.log = {QStringLiteral("Melding: Onvoldoende geheugen (EOutOfMemory)")};
-        c.box = c.log[0];
-        c.seams = {QStringLiteral("connection test")};
-        c.exit = 1;
-    });
-    add("TestHitsASystemError", [](SequenceCase& c) {
-        c.program = Program::Probe;
-        c.environment = {{kConnection, QStringLiteral("system_error")}};
-        c.log = {QStringLiteral("Melding: Schijf vol: No space left on device (EOSError)")};
-        c.box = c.log[0];
-        c.seams = {QStringLiteral("connection test")};
-        c.exit = 1;
-    });
+    // Failures raised in the sequence, ours and the standard library's, take one path.
+    const struct {
+        const char* name;
+        const char* raise; // what the connectivity test raises
+        const char* text;
+    } failures[] = {
+        {"TestFails", "raise", "Melding: Netwerk weigert (EOSError)"},
+        {"TestRunsOutOfMemory", "bad_alloc", "Melding: Onvoldoende geheugen (EOutOfMemory)"},
+        {"TestHitsASystemError", "system_error",
+         "Melding: Schijf vol: No space left on device (EOSError)"},
+    };
+    for (const auto& failure : failures) {
+        add(failure.name, [&failure](SequenceCase& c) {
+            c.program = Program::Probe;
+            c.environment = {{kConnection, QString::fromLatin1(failure.raise)}};
+            c.log = {QString::fromUtf8(failure.text)};
+            c.box = c.log[0];
+            c.seams = {QStringLiteral("connection test")};
+            c.exit = 1;
+        });
+    }
     add("ComponentCheckFails", [](SequenceCase& c) {
         c.program = Program::Probe;
         c.environment = {{kConnection, QStringLiteral("trBeschikbaar")},
@@ -361,6 +357,27 @@ protected:
         delete files_;
         files_ = nullptr;
     }
+    // Lays out `loader` with the core in `install`, pointed at `server`, trusting the suite's
+    // publisher, with `installed` as its vantu2011.exe; returns the environment under which the
+    // component notes its starts in component-runs(install).
+    static QProcessEnvironment Prepare(LoaderInstall& install, const QString& loader,
+                                       const kolva::test::LoopbackHttpServer& server,
+                                       const QByteArray& installed) {
+        install.installLoader(loader);
+        install.installCore(HelperProgram(QStringLiteral("KolvaCore.exe")));
+        install.setSetting(QStringLiteral("UpdateServer"), server.baseUrl());
+        install.setSetting(QStringLiteral("ComponentTrustAnchors"), files_->anchors());
+        const QString component = install.app() + QStringLiteral("vantu2011.exe");
+        WriteFile(component, installed);
+        QFile::setPermissions(component, QFile::permissions(component) | QFile::ExeOwner);
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("KOLVA_COMPONENT_RECORD"), ComponentRuns(install));
+        return environment;
+    }
+    static QString ComponentRuns(const LoaderInstall& install) {
+        return install.root() + QStringLiteral("vantu-runs.txt");
+    }
+
     static inline kolva::test::SignedComponents* files_ = nullptr;
 };
 
@@ -380,16 +397,10 @@ TEST_P(ComponentUpdate, RunsTheVerifiedComponentBeforeTheCore) {
     server.setAnswerFor("/software/vantu/vantu2011.exe", HttpAnswer::Status(200, "OK", served));
 
     LoaderInstall install;
-    install.installLoader(QStringLiteral(KOLVA_LOADER_EXE));
-    install.installCore(HelperProgram(QStringLiteral("KolvaCore.exe")));
-    install.setSetting(QStringLiteral("UpdateServer"), server.baseUrl());
-    install.setSetting(QStringLiteral("ComponentTrustAnchors"), files_->anchors());
+    const QProcessEnvironment environment =
+        Prepare(install, QStringLiteral(KOLVA_LOADER_EXE), server, installed);
     const QString component = install.app() + QStringLiteral("vantu2011.exe");
-    WriteFile(component, installed);
-    QFile::setPermissions(component, QFile::permissions(component) | QFile::ExeOwner);
-    QProcessEnvironment environment;
-    const QString record = install.root() + QStringLiteral("vantu-runs.txt");
-    environment.insert(QStringLiteral("KOLVA_COMPONENT_RECORD"), record);
+    const QString record = ComponentRuns(install);
 
     const LoaderRun run = install.run({}, install.app(), environment);
 
@@ -455,19 +466,15 @@ TEST_P(HostileServer, TheCoreStartsAndTheLoaderEnds) {
     c.misbehave(server, served);
 
     LoaderInstall install;
-    install.installLoader(c.stopAfterMs < 0 ? QStringLiteral(KOLVA_LOADER_EXE)
-                                            : HelperProgram(QStringLiteral("loader-probe")));
-    install.installCore(HelperProgram(QStringLiteral("KolvaCore.exe")));
-    install.setSetting(QStringLiteral("UpdateServer"), server.baseUrl());
-    install.setSetting(QStringLiteral("ComponentTrustAnchors"), files_->anchors());
+    QProcessEnvironment environment =
+        Prepare(install,
+                c.stopAfterMs < 0 ? QStringLiteral(KOLVA_LOADER_EXE)
+                                  : HelperProgram(QStringLiteral("loader-probe")),
+                server, installed);
     for (const auto& [name, value] : c.settings)
         install.setSetting(name, value);
     const QString component = install.app() + QStringLiteral("vantu2011.exe");
-    WriteFile(component, installed);
-    QFile::setPermissions(component, QFile::permissions(component) | QFile::ExeOwner);
-    QProcessEnvironment environment;
-    const QString record = install.root() + QStringLiteral("vantu-runs.txt");
-    environment.insert(QStringLiteral("KOLVA_COMPONENT_RECORD"), record);
+    const QString record = ComponentRuns(install);
     if (c.stopAfterMs >= 0)
         environment.insert(QStringLiteral("KOLVA_PROBE_STOP_AFTER_MS"),
                            QString::number(c.stopAfterMs));
@@ -496,8 +503,11 @@ HostileServerCase
 Hostile(const char* name, const char* firstLine,
         std::function<void(kolva::test::LoopbackHttpServer&, const QByteArray&)> misbehave,
         std::map<QString, QString> settings = {}) {
-    return {name, std::move(misbehave), QString::fromUtf8(firstLine),
-            {QStringLiteral("Vantu-controle: waarde 0")}, std::move(settings)};
+    return {name,
+            std::move(misbehave),
+            QString::fromUtf8(firstLine),
+            {QStringLiteral("Vantu-controle: waarde 0")},
+            std::move(settings)};
 }
 
 std::vector<HostileServerCase> hostileServers() {
@@ -550,14 +560,14 @@ std::vector<HostileServerCase> hostileServers() {
     drip.checkLines.clear();
     all.push_back(drip);
     // A download that keeps moving is never cut off, but the user may stop it.
-    HostileServerCase stop = Hostile(
-        "StoppedByTheUser", "Download ${URL}/software/vantu/vantu2011.exe mislukt: ",
-        [=](kolva::test::LoopbackHttpServer& server, const QByteArray& served) {
-            HttpAnswer slow = HttpAnswer::Status(200, "OK", served);
-            slow.mode = Mode::Drip;
-            slow.dripIntervalMs = 20;
-            server.setAnswerFor(component, slow);
-        });
+    HostileServerCase stop =
+        Hostile("StoppedByTheUser", "Download ${URL}/software/vantu/vantu2011.exe mislukt: ",
+                [=](kolva::test::LoopbackHttpServer& server, const QByteArray& served) {
+                    HttpAnswer slow = HttpAnswer::Status(200, "OK", served);
+                    slow.mode = Mode::Drip;
+                    slow.dripIntervalMs = 20;
+                    server.setAnswerFor(component, slow);
+                });
     stop.checkLines.prepend(QStringLiteral("Vantu-controle gestopt door de gebruiker"));
     stop.stopAfterMs = 6000;
     all.push_back(stop);
