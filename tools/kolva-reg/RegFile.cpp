@@ -65,6 +65,16 @@ public:
 
     // Returns the text of a malformed byte, or nothing.
     std::optional<String> feed(QStringView piece) {
+        // The common case, "ab," after "ab," as regedit writes them, without a detour.
+        qsizetype i = 0;
+        if (pending_.isEmpty()) {
+            for (; i + 2 < piece.size() && piece[i + 2] == u',' && IsHexDigit(piece[i]) &&
+                   IsHexDigit(piece[i + 1]);
+                 i += 3)
+                out_.append(char(HexDigitValue(piece[i]) << 4 | HexDigitValue(piece[i + 1])));
+            sawComma_ = sawComma_ || i > 0;
+        }
+        piece = piece.sliced(i);
         for (;;) {
             const qsizetype comma = piece.indexOf(u',');
             if (comma < 0) {
@@ -115,8 +125,18 @@ QByteArray AnsiTextToUtf16(const QByteArray& ansi) {
 class Parser {
 public:
     Parser(String text, bool regedit4) : text_(std::move(text)), regedit4_(regedit4) {
-        text_.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
-        lines_ = QStringView(text_).split(u'\n');
+        // One pass: replacing each CR LF in place would move the rest of the text every time.
+        const QStringView all(text_);
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            if (all[i] != u'\r' && all[i] != u'\n')
+                continue;
+            lines_.append(all.sliced(start, i - start));
+            if (all[i] == u'\r' && i + 1 < all.size() && all[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+        lines_.append(all.sliced(start));
     }
 
     std::vector<RegFileItem> run() {
