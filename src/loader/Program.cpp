@@ -1,13 +1,59 @@
 #include "loader/Program.h"
 
 #include "foundation/Debug.h"
+#include "foundation/u_Utility.h"
 #include "loader/fMain.h"
 #include "platform/gui/Application.h"
 #include "platform/rtl/Format.h"
 
 #include <QApplication>
+#include <QTextStream>
+#include <cstring>
+
+namespace {
+
+const char kHelp[] = "Gebruik: Kolva.exe [/noconnectiontest] [/noupdate] [/NOADMIN]\n"
+                     "\n"
+                     "Toont het startvenster, werkt de component bij en start KolvaCore.exe.\n"
+                     "\n"
+                     "Schakelaars (overal op de opdrachtregel, hoofdletters maken niet uit):\n"
+                     "  /noconnectiontest  de internetverbinding niet testen\n"
+                     "  /noupdate          de component niet bijwerken\n"
+                     "  /NOADMIN           de component zonder beheerdersrechten starten\n"
+                     "\n"
+                     "Markeerbestanden:\n"
+                     "  noconnectiontest.ini  in de werkmap: als /noconnectiontest\n"
+                     "  NoUpdate.txt          in de programmamap: als /noupdate\n"
+                     "  NoVantuUpdate.txt     in de programmamap: de component niet downloaden\n"
+                     "\n"
+                     "Logboek: Kolva.log in de programmamap; is die niet beschrijfbaar, dan in\n"
+                     "${XDG_STATE_HOME:-~/.local/state}/kolva/.\n"
+                     "\n"
+                     "  --help, /?  deze hulp\n"
+                     "  --version   de versie\n";
+
+// --help, /? and --version are answered before anything else: no window, no log, no start.
+bool AnswerInformationRequest(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        QTextStream out(stdout);
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "/?") == 0) {
+            out << kHelp;
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            out << "Kolva.exe " << TUtility::GetFileInfo(TUtility::AppPath(), viFileVersion)
+                << "\n";
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 int RunLoader(int argc, char** argv, const std::function<void(TfrmMain&)>& prepare) {
+    if (AnswerInformationRequest(argc, argv))
+        return 0;
     const gui::TPlatformChoice platform = gui::SelectPlatform();
     QApplication app(argc, argv);
     if (platform.displayUnreachable)

@@ -101,10 +101,12 @@ LoaderRun LoaderInstall::run(const QStringList& arguments, const QString& cwd,
         process.kill();
     result.exitCode = process.exitCode();
     result.errors = process.readAllStandardError();
+    result.output = process.readAllStandardOutput();
     for (const QString& folder : {app(), stateFolder() + QStringLiteral("kolva/")})
         if (QFile::exists(folder + QStringLiteral("Kolva.log")) && result.logFile.isEmpty())
             result.logFile = folder + QStringLiteral("Kolva.log");
-    result.log = LogMessages(ReadFile(result.logFile));
+    if (!result.logFile.isEmpty())
+        result.log = LogMessages(ReadFile(result.logFile));
     return result;
 }
 

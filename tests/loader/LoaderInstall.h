@@ -17,6 +17,7 @@ struct LoaderRun {
     QStringList log;   // the messages of Kolva.log, entry prefixes removed, header skipped
     QString logFile;   // where Kolva.log was found: beside the program or in the state folder
     QByteArray errors; // standard error: a message box without a screen writes here
+    QByteArray output; // standard output
 };
 
 class LoaderInstall {

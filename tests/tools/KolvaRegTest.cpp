@@ -91,6 +91,7 @@ TEST_F(KolvaRegTest, AddQueryAndDelete) {
           {"add", key, "/v"},
           {"query", key, "/d", "x"},
           {"frobnicate"},
+          {"query", key, "/z"},
           {}}) {
         r = KolvaReg(bad);
         EXPECT_EQ(r.code, 1) << bad.join(' ').toStdString();
@@ -184,7 +185,7 @@ TEST_F(KolvaRegTest, RefusedChangeImportsNothing) {
                                 "\"DBQ\"=\"/elders.mdb\"\n");
     Result r = KolvaReg({"import", file("odbc.reg")});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.err.contains("Failed to set data for 'DBQ' in HKEY_LOCAL_MACHINE\\SOFTWARE\\"
+    EXPECT_TRUE(r.err.contains("Kan de gegevens van 'DBQ' in HKEY_LOCAL_MACHINE\\SOFTWARE\\"
                                "ODBC\\ODBC.INI\\kantoorDatabase"))
         << r.err.toStdString();
     EXPECT_FALSE(TRegistry().KeyExists("\\SOFTWARE\\tamsolve"));
@@ -202,6 +203,128 @@ TEST_F(KolvaRegTest, ImportsUtf8Files) {
     reg.setRootKey(HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(reg.OpenKeyReadOnly("\\SOFTWARE\\tamsolve\\kolva"));
     EXPECT_EQ(reg.ReadString("ComponentPublisher"), "tamsolve B.V. — Zoë");
+}
+
+TEST_F(KolvaRegTest, HelpOfTheProgramAndOfEachCommand) {
+    const QStringList synopses = {"kolva-reg query  SLEUTEL", "kolva-reg add    SLEUTEL",
+                                  "kolva-reg delete SLEUTEL", "kolva-reg import BESTAND.reg",
+                                  "kolva-reg export SLEUTEL BESTAND.reg"};
+    struct Case {
+        QStringList args;
+        QStringList shown; // the synopses the help holds
+        QString detail;    // and a text of the command's own
+    };
+    const std::vector<Case> cases = {
+        {{"--help"}, synopses, "OPDRACHT /?"},
+        {{"/?"}, synopses, "OPDRACHT /?"},
+        {{"query", "/?"}, {synopses[0]}, "/s        ook alle subsleutels"},
+        {{"ADD", "-?"}, {synopses[1]}, "/t TYPE"},
+        {{"delete", "HKCU\\x", "/?"}, {synopses[2]}, "/va"},
+        {{"import", "--help"}, {synopses[3]}, "REGEDIT4"},
+        {{"export", "/?"}, {synopses[4]}, "/y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Result r = KolvaReg(c.args);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(r.out.startsWith("Gebruik:")) << r.out.toStdString();
+        for (const QString& synopsis : synopses)
+            EXPECT_EQ(r.out.contains(synopsis), c.shown.contains(synopsis))
+                << synopsis.toStdString();
+        EXPECT_TRUE(r.out.contains(c.detail)) << r.out.toStdString();
+    }
+}
+
+TEST_F(KolvaRegTest, UnknownOptionsAreNamed) {
+    struct Case {
+        QStringList args;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {{"query", "HKCU\\Software", "/z"},
+         "FOUT: Ongeldige syntaxis: onbekende optie /z. Typ \"kolva-reg query /?\" voor hulp.\n"},
+        {{"import", "-Q", "a.reg"},
+         "FOUT: Ongeldige syntaxis: onbekende optie -Q. Typ \"kolva-reg import /?\" voor hulp.\n"},
+        // An option of another command is as unknown here.
+        {{"delete", "HKCU\\x", "/f", "/y"},
+         "FOUT: Ongeldige syntaxis: onbekende optie /y. Typ \"kolva-reg delete /?\" voor hulp.\n"},
+        {{"query"},
+         "FOUT: Ongeldige syntaxis: verkeerd aantal argumenten. Typ \"kolva-reg query /?\" voor "
+         "hulp.\n"},
+    };
+    for (const Case& c : cases) {
+        const Result r = KolvaReg(c.args);
+        EXPECT_NE(r.code, 0);
+        EXPECT_EQ(r.err, c.message);
+    }
+}
+
+TEST_F(KolvaRegTest, ImportsRegedit4Files) {
+    // Code page 1252 throughout, also where the bytes would read as UTF-8 ("\xC3\xAB").
+    WriteFile(file("oud.reg"), "REGEDIT4\r\n\r\n"
+                               "[HKEY_CURRENT_USER\\Software\\tamsolve\\kolva]\r\n"
+                               "\"Afdeling\"=\"Financi\xEBle zaken\"\r\n"
+                               "\"Bytes \xC3\xAB\"=\"\xC3\xAB\"\r\n"
+                               "@=dword:0000002a\r\n"
+                               "\"Pad\"=hex(2):25,48,4f,4d,45,25,5c,e9,00\r\n"
+                               "\"Regels\"=hex(7):e9,00,62,00,00\r\n"
+                               "\"Blob\"=hex:00,01,\\\r\n"
+                               "  fe,ff\r\n");
+    const Result r = KolvaReg({"import", file("oud.reg")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(
+        Snapshot(HKEY_CURRENT_USER, "Software\\tamsolve"),
+        (std::map<QString, TRegValue>{
+            {"software\\tamsolve\\kolva|Afdeling", TRegValue::FromString("Financiële zaken")},
+            {"software\\tamsolve\\kolva|Bytes Ã«", TRegValue::FromString("Ã«")},
+            {"software\\tamsolve\\kolva|", TRegValue::FromDword(42)},
+            {"software\\tamsolve\\kolva|Pad", TRegValue::FromString("%HOME%\\é", REG_EXPAND_SZ)},
+            {"software\\tamsolve\\kolva|Regels", TRegValue::FromMultiString({"é", "b"})},
+            {"software\\tamsolve\\kolva|Blob",
+             TRegValue::FromBinary(QByteArray("\x00\x01\xfe\xff", 4))},
+        }));
+}
+
+// What export writes, import takes back: the read-only views (the ODBC data sources, the shell
+// folders) stay out of the file, with a note.
+TEST_F(KolvaRegTest, ExportOfATreeWithAReadOnlyViewReadsBack) {
+    QTemporaryDir odbc;
+    WriteFile(odbc.path() + "/odbc.ini", "[kantoorDatabase]\nDBQ=/srv/kantoor.mdb\n");
+    ScopedEnv sysIni("ODBCSYSINI", odbc.path().toLocal8Bit());
+    struct Case {
+        HKEY root;
+        QString key;
+        QString view;
+    };
+    const std::vector<Case> cases = {
+        {HKEY_CURRENT_USER, "Software",
+         "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell "
+         "Folders"},
+        {HKEY_LOCAL_MACHINE, "SOFTWARE", "HKEY_LOCAL_MACHINE\\SOFTWARE\\ODBC\\ODBC.INI"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        const QString full = RootKeyName(c.root) + "\\" + c.key;
+        TRegistry reg;
+        reg.setRootKey(c.root);
+        ASSERT_TRUE(reg.OpenKey("\\" + c.key + "\\tamsolve\\kolva", true));
+        reg.WriteString("Naam", "Zoë");
+        const auto before = Snapshot(c.root, c.key + "\\tamsolve");
+
+        Result r = KolvaReg({"export", full, file("alles.reg"), "/y"});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(r.err, "Overgeslagen: " + c.view + " is een alleen-lezen weergave.\n");
+        ASSERT_EQ(KolvaReg({"delete", full + "\\tamsolve", "/f"}).code, 0);
+        r = KolvaReg({"import", file("alles.reg")});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(Snapshot(c.root, c.key + "\\tamsolve"), before);
+
+        r = KolvaReg({"export", c.view, file("weergave.reg")});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains("alleen-lezen weergave")) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(file("weergave.reg")));
+    }
 }
 
 } // namespace

@@ -90,6 +90,23 @@ TEST(RegFile, ReadsUtf16AndUtf8AndAnsi) {
     EXPECT_EQ(ansi[1].value.AsString(), "Zoë");
 }
 
+// A value of megabytes, as regedit writes it: 25 bytes a line, continued after a backslash.
+TEST(RegFile, ReadsALargeHexValue) {
+    QByteArray expected(2 * 1024 * 1024 + 7, Qt::Uninitialized);
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        expected[i] = char(i * 7 + i / 251);
+    QByteArray file = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\tamsolve]\r\n\"Groot\"=hex:";
+    for (qsizetype i = 0; i < expected.size(); i += 25)
+        file += (i > 0 ? ",\\\r\n  " : "") + expected.mid(i, 25).toHex(',');
+    file += "\r\n\"Daarna\"=dword:00000001\r\n";
+    const auto items = ParseRegFile(file);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1].value.type, quint32(REG_BINARY));
+    EXPECT_EQ(items[1].value.data, expected);
+    EXPECT_EQ(items[2].line, 5 + int((expected.size() - 1) / 25));
+    EXPECT_EQ(items[2].value, TRegValue::FromDword(1));
+}
+
 TEST(RegFile, MalformedFileFailsAtItsLine) {
     const QString head = "Windows Registry Editor Version 5.00\n\n[HKLM\\a]\n";
     struct Case {
@@ -98,7 +115,7 @@ TEST(RegFile, MalformedFileFailsAtItsLine) {
         QString what;
     };
     const std::vector<Case> cases = {
-        {"REGEDIT4\n[HKLM\\a]\n", 1, "de eerste regel is niet"},
+        {"REGEDIT5\n[HKLM\\a]\n", 1, "de eerste regel is niet"},
         {"", 1, "de eerste regel is niet"},
         {"Windows Registry Editor Version 5.00\n\"a\"=\"b\"\n", 2, "waarde zonder sleutel"},
         {head + "[HKEY_CLASSES_ROOT\\x]\n", 4, "ongeldige sleutel"},

@@ -85,7 +85,7 @@ TEST_F(VantuSettingsTest, AValueOfTheWrongTypeFailsWithTheDataTypeError) {
             else
                 prep->Params();
         });
-        EXPECT_EQ(error, QString("Invalid data type for '%1'").arg(c.name));
+        EXPECT_EQ(error, QString("Ongeldig gegevenstype voor '%1'").arg(c.name));
         // The key was closed on the way out: the same object goes on working.
         prep->setParams("/AUTO");
         prep->setStartFlag(stLoader);
@@ -129,9 +129,9 @@ TEST_F(VantuSettingsTest, AWriteTheRegistryRefusesReachesTheCaller) {
     VantuSettings()->setStartFlag(stLoader); // the key exists and can be opened
     ScopedMode readOnly(userHive(), 0444);
     EXPECT_EQ(RegistryError([] { VantuSettings()->setStartFlag(stNoFlag); }),
-              "Failed to set data for 'State'");
+              "Kan de gegevens van 'State' niet schrijven");
     EXPECT_EQ(RegistryError([] { VantuSettings()->setParams("/AUTO"); }),
-              "Failed to set data for 'Params'");
+              "Kan de gegevens van 'Params' niet schrijven");
     EXPECT_EQ(VantuSettings()->StartFlag(), stLoader);
 }
 

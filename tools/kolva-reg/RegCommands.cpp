@@ -1,6 +1,7 @@
 #include "RegCommands.h"
 
 #include "RegFile.h"
+#include "RegUsage.h"
 #include "platform/os/registry_batch.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
@@ -20,19 +21,6 @@ KOLVA_DECLARE_EXCEPTION(ECommandError, Exception)
 
 const String kDone = u"De bewerking is voltooid."_s;
 const String kNotFound = u"Kan de opgegeven registersleutel of -waarde niet vinden."_s;
-
-const char kUsage[] =
-    "Gebruik:\n"
-    "  kolva-reg query  SLEUTEL [/v NAAM | /ve] [/s]\n"
-    "  kolva-reg add    SLEUTEL [/v NAAM | /ve] [/t TYPE] [/s SCHEIDING] [/d GEGEVENS] [/f]\n"
-    "  kolva-reg delete SLEUTEL [/v NAAM | /ve | /va] /f\n"
-    "  kolva-reg import BESTAND.reg\n"
-    "  kolva-reg export SLEUTEL BESTAND.reg [/y]\n"
-    "\n"
-    "SLEUTEL  HKLM\\..., HKEY_LOCAL_MACHINE\\..., HKCU\\... of HKEY_CURRENT_USER\\...\n"
-    "TYPE     REG_SZ (standaard), REG_EXPAND_SZ, REG_MULTI_SZ, REG_DWORD, REG_QWORD,\n"
-    "         REG_BINARY, REG_NONE\n"
-    "/f       zonder vragen overschrijven of verwijderen; /y een bestaand bestand overschrijven\n";
 
 const std::vector<std::pair<quint32, String>> kTypeNames = {
     {REG_NONE, u"REG_NONE"_s},
@@ -61,29 +49,34 @@ struct Options {
     String separator = u"\\0"_s;
 };
 
-[[noreturn]] void SyntaxError(const String& detail) {
-    throw ECommandError(u"Ongeldige syntaxis: "_s + detail +
-                        u". Typ \"kolva-reg /?\" voor hulp."_s);
+[[noreturn]] void SyntaxError(const String& command, const String& detail) {
+    throw ECommandError(u"Ongeldige syntaxis: "_s + detail + u". Typ \"kolva-reg "_s +
+                        (command.isEmpty() ? String() : command + u' ') + u"/?\" voor hulp."_s);
 }
 
-// The options of `command` from args[1...]; `allowed` lists the options it takes.
+// "/x" or "-x" with letters only: an option, known or not. Key names never start with a slash,
+// and a file name has a dot or a second slash in it (or is written as ./NAME).
+bool LooksLikeOption(const String& arg) {
+    static const QRegularExpression form(u"^[/-][A-Za-z]+$"_s);
+    return form.match(arg).hasMatch();
+}
+
+// The options of the command args[0] from args[1...]; `allowed` lists the options it takes.
 Options ParseOptions(const QStringList& args, const QStringList& allowed, int positional) {
     Options o;
+    const String command = args[0].toLower();
     for (qsizetype i = 1; i < args.size(); ++i) {
-        // Anything that is not one of the options, an absolute file name for one, is an argument.
-        static const QStringList options = {u"v"_s, u"ve"_s, u"va"_s, u"s"_s,
-                                            u"t"_s, u"d"_s,  u"f"_s,  u"y"_s};
         const String& arg = args[i];
-        const String option = arg.mid(1).toLower();
-        if (arg.size() < 2 || (arg[0] != u'/' && arg[0] != u'-') || !options.contains(option)) {
+        if (!LooksLikeOption(arg)) {
             o.positional.append(arg);
             continue;
         }
+        const String option = arg.mid(1).toLower();
         if (!allowed.contains(option))
-            SyntaxError(Format(u"onbekende optie %s"_s, {arg}));
+            SyntaxError(command, Format(u"onbekende optie %s"_s, {arg}));
         auto next = [&] {
             if (++i == args.size())
-                SyntaxError(Format(u"%s verwacht een waarde"_s, {arg}));
+                SyntaxError(command, Format(u"%s verwacht een waarde"_s, {arg}));
             return args[i];
         };
         if (option == u"v")
@@ -106,7 +99,7 @@ Options ParseOptions(const QStringList& args, const QStringList& allowed, int po
             o.recursive = true;
     }
     if (o.positional.size() != positional)
-        SyntaxError(u"verkeerd aantal argumenten"_s);
+        SyntaxError(command, u"verkeerd aantal argumenten"_s);
     return o;
 }
 
@@ -316,7 +309,13 @@ void Import(const QStringList& args) {
     }
 }
 
-void Collect(const RegKeyName& key, std::vector<RegFileKey>& keys) {
+// `key` and its subkeys in order. The read-only views are left out, with a note on `err`:
+// an import could not write them back.
+void Collect(const RegKeyName& key, std::vector<RegFileKey>& keys, QTextStream& err) {
+    if (IsInReadOnlyView(key.root, key.path)) {
+        err << Format(u"Overgeslagen: %s is een alleen-lezen weergave.\n"_s, {FullRegKeyName(key)});
+        return;
+    }
     TRegistry reg(KEY_READ);
     OpenExisting(reg, key);
     RegFileKey entry{key, {}};
@@ -328,15 +327,19 @@ void Collect(const RegKeyName& key, std::vector<RegFileKey>& keys) {
     keys.push_back(std::move(entry));
     reg.GetKeyNames(names);
     for (const String& name : names.lines())
-        Collect(SubKey(key, name), keys);
+        Collect(SubKey(key, name), keys, err);
 }
 
-void Export(const QStringList& args) {
+void Export(const QStringList& args, QTextStream& err) {
     const Options o = ParseOptions(args, {u"y"_s}, 2);
     const RegKeyName key = KeyArgument(o.positional[0]);
     const String fileName = o.positional[1];
+    if (IsInReadOnlyView(key.root, key.path))
+        throw ECommandError(
+            Format(u"%s is een alleen-lezen weergave; die wordt niet geëxporteerd."_s,
+                   {FullRegKeyName(key)}));
     std::vector<RegFileKey> keys;
-    Collect(key, keys);
+    Collect(key, keys, err);
     if (QFileInfo::exists(fileName) && !o.overwriteFile)
         throw ECommandError(Format(
             u"Het bestand %s bestaat al; gebruik /y om het te overschrijven."_s, {fileName}));
@@ -349,11 +352,16 @@ void Export(const QStringList& args) {
 } // namespace
 
 int RunRegCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
-    const String command = args.isEmpty() ? String() : args[0].toLower();
-    if (command.isEmpty() || command == u"/?" || command == u"-?") {
-        (command.isEmpty() ? err : out) << kUsage;
-        return command.isEmpty() ? 1 : 0;
+    if (args.isEmpty()) {
+        err << RegUsage();
+        return 1;
     }
+    // "kolva-reg /?" gives the whole usage, "kolva-reg add /?" that of add, wherever /? stands.
+    if (std::any_of(args.begin(), args.end(), IsHelpRequest)) {
+        out << RegUsage(IsHelpRequest(args[0]) ? String() : args[0]);
+        return 0;
+    }
+    const String command = args[0].toLower();
     try {
         if (command == u"query") {
             Query(args, out);
@@ -365,9 +373,9 @@ int RunRegCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
             else if (command == u"import")
                 Import(args);
             else if (command == u"export")
-                Export(args);
+                Export(args, err);
             else
-                SyntaxError(Format(u"onbekende opdracht %s"_s, {args[0]}));
+                SyntaxError({}, Format(u"onbekende opdracht %s"_s, {args[0]}));
             out << kDone << "\n";
         }
         out.flush();

@@ -12,23 +12,119 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const String kHeader = u"Windows Registry Editor Version 5.00"_s;
+const String kHeader4 = u"REGEDIT4"_s;
 
-bool IsHexDigits(const String& text, qsizetype min, qsizetype max) {
-    if (text.size() < min || text.size() > max)
-        return false;
+// An 8-bit file that starts, after any blank lines, with the REGEDIT4 header.
+bool IsRegedit4(QByteArrayView bytes) {
+    qsizetype i = 0;
+    while (i < bytes.size() && QChar::isSpace(uchar(bytes[i])))
+        ++i;
+    return bytes.sliced(i).startsWith(kHeader4.toLatin1());
+}
+
+// The text of the file; `regedit4` tells whether it is a REGEDIT4 file. A REGEDIT4 file is
+// ANSI by definition, even where its bytes happen to be valid UTF-8.
+String Decode(const QByteArray& bytes, bool& regedit4) {
+    regedit4 = IsRegedit4(bytes);
+    return regedit4 ? rtl::FromAnsi(bytes) : rtl::DecodeText(bytes);
+}
+
+bool IsHexDigit(QChar c) {
     // Only ASCII digits: isxdigit() is undefined beyond 255, and glibc says yes to thousands of
     // other characters there, which then read as 0.
-    return std::all_of(text.begin(), text.end(), [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-    });
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+bool IsHexDigits(QStringView text, qsizetype min, qsizetype max) {
+    return text.size() >= min && text.size() <= max &&
+           std::all_of(text.begin(), text.end(), IsHexDigit);
+}
+
+int HexDigitValue(QChar c) {
+    const char16_t u = c.unicode();
+    return u <= u'9' ? u - u'0' : (u | 0x20) - u'a' + 10;
+}
+
+// The bytes of a hex list ("01,02,ff") that may arrive in pieces, one per continued line, each
+// byte decoded as it comes: a value of many megabytes costs its own size and no more.
+class HexListReader {
+public:
+    explicit HexListReader(QByteArray& out) : out_(out) {}
+
+    // Returns the text of a malformed byte, or nothing.
+    std::optional<String> feed(QStringView piece) {
+        // The common case, "ab," after "ab," as regedit writes them, without a detour.
+        qsizetype i = 0;
+        if (pending_.isEmpty()) {
+            for (; i + 2 < piece.size() && piece[i + 2] == u',' && IsHexDigit(piece[i]) &&
+                   IsHexDigit(piece[i + 1]);
+                 i += 3)
+                out_.append(char(HexDigitValue(piece[i]) << 4 | HexDigitValue(piece[i + 1])));
+            sawComma_ = sawComma_ || i > 0;
+        }
+        piece = piece.sliced(i);
+        for (;;) {
+            const qsizetype comma = piece.indexOf(u',');
+            if (comma < 0) {
+                pending_ += piece;
+                return std::nullopt;
+            }
+            sawComma_ = true;
+            const auto bad = take(piece.left(comma));
+            if (bad)
+                return bad;
+            piece = piece.mid(comma + 1);
+        }
+    }
+
+    std::optional<String> finish() {
+        if (!sawComma_ && pending_.trimmed().isEmpty())
+            return std::nullopt; // "hex:" alone is an empty value
+        return take({});
+    }
+
+private:
+    std::optional<String> take(QStringView tail) {
+        QStringView token = tail;
+        if (!pending_.isEmpty()) {
+            pending_ += tail;
+            token = pending_;
+        }
+        token = token.trimmed();
+        if (!IsHexDigits(token, 2, 2))
+            return token.toString();
+        out_.append(char(HexDigitValue(token[0]) << 4 | HexDigitValue(token[1])));
+        pending_.clear();
+        return std::nullopt;
+    }
+
+    QByteArray& out_;
+    String pending_;
+    bool sawComma_ = false;
+};
+
+// A REGEDIT4 file holds the texts of hex(1), hex(2) and hex(7) values in ANSI; the hives hold
+// UTF-16.
+QByteArray AnsiTextToUtf16(const QByteArray& ansi) {
+    const String text = rtl::FromAnsi(ansi);
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
 class Parser {
 public:
-    explicit Parser(const String& text) {
-        String unified = text;
-        unified.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
-        lines_ = unified.split(u'\n');
+    Parser(String text, bool regedit4) : text_(std::move(text)), regedit4_(regedit4) {
+        // One pass: replacing each CR LF in place would move the rest of the text every time.
+        const QStringView all(text_);
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            if (all[i] != u'\r' && all[i] != u'\n')
+                continue;
+            lines_.append(all.sliced(start, i - start));
+            if (all[i] == u'\r' && i + 1 < all.size() && all[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+        lines_.append(all.sliced(start));
     }
 
     std::vector<RegFileItem> run() {
@@ -36,15 +132,16 @@ public:
         while (i < lines_.size() && lines_[i].trimmed().isEmpty())
             ++i;
         line_ = i < lines_.size() ? int(i) + 1 : 1;
-        if (i == lines_.size() || lines_[i].trimmed() != kHeader)
-            fail(u"de eerste regel is niet \""_s + kHeader + u'"');
+        const String header = regedit4_ ? kHeader4 : kHeader;
+        if (i == lines_.size() || lines_[i].trimmed() != header)
+            fail(u"de eerste regel is niet \""_s + kHeader + u"\" of \""_s + kHeader4 + u'"');
         for (++i; i < lines_.size(); ++i) {
             line_ = int(i) + 1;
-            const String text = lines_[i].trimmed();
+            const QStringView text = lines_[i].trimmed();
             if (text.isEmpty() || text.startsWith(u';'))
                 continue;
             if (text.startsWith(u'['))
-                keyLine(text);
+                keyLine(text.toString());
             else if (text.startsWith(u'"') || text.startsWith(u'@'))
                 valueLine(text, i);
             else
@@ -72,7 +169,7 @@ private:
     }
 
     // A quoted text from text[pos], with \\ and \" as the only escapes; pos ends after it.
-    String quoted(const String& text, qsizetype& pos) const {
+    String quoted(QStringView text, qsizetype& pos) const {
         String result;
         for (++pos; pos < text.size(); ++pos) {
             const QChar c = text[pos];
@@ -89,17 +186,17 @@ private:
         fail(u"afsluitend aanhalingsteken ontbreekt"_s);
     }
 
-    void valueLine(const String& text, qsizetype& index) {
+    void valueLine(QStringView text, qsizetype& index) {
         if (!current_)
             fail(u"waarde zonder sleutel ervoor"_s);
         if (deleting_)
             fail(u"waarde onder een sleutel die wordt verwijderd"_s);
         qsizetype pos = 0;
         const String name = text.startsWith(u'@') ? (pos = 1, String()) : quoted(text, pos);
-        const String rest = text.mid(pos).trimmed();
+        const QStringView rest = text.mid(pos).trimmed();
         if (!rest.startsWith(u'='))
             fail(u"= ontbreekt na de naam"_s);
-        const String data = rest.mid(1).trimmed();
+        const QStringView data = rest.mid(1).trimmed();
         RegFileItem item{RegFileItem::Value, *current_, name, {}, line_};
         if (data == u"-") {
             item.kind = RegFileItem::DeleteValue;
@@ -109,7 +206,7 @@ private:
             if (!data.mid(end).trimmed().isEmpty())
                 fail(u"tekst na het afsluitende aanhalingsteken"_s);
         } else if (data.startsWith(u"dword:"_s, Qt::CaseInsensitive)) {
-            const String digits = data.mid(6);
+            const QStringView digits = data.mid(6);
             if (!IsHexDigits(digits, 1, 8))
                 fail(u"ongeldige dword-waarde"_s);
             item.value = TRegValue::FromDword(digits.toUInt(nullptr, 16));
@@ -118,15 +215,15 @@ private:
         } else {
             fail(u"onbekend soort waarde"_s);
         }
-        items_.push_back(item);
+        items_.push_back(std::move(item));
     }
 
     // "(N):bytes" or ":bytes" after "hex", continued on the next lines after a backslash.
-    TRegValue hexValue(String data, qsizetype& index) {
+    TRegValue hexValue(QStringView data, qsizetype& index) {
         TRegValue value{REG_BINARY, {}};
         if (data.startsWith(u'(')) {
             const qsizetype close = data.indexOf(u')');
-            const String type = data.mid(1, close - 1);
+            const QStringView type = data.mid(1, close - 1);
             if (close < 0 || !IsHexDigits(type, 1, 8))
                 fail(u"ongeldig type in hex(...)"_s);
             value.type = type.toUInt(nullptr, 16);
@@ -134,25 +231,36 @@ private:
         }
         if (!data.startsWith(u':'))
             fail(u": ontbreekt na hex"_s);
-        String list = data.mid(1).trimmed();
-        while (list.endsWith(u'\\')) {
-            list.chop(1);
+        QStringView piece = data.mid(1).trimmed();
+        // Each byte takes at least two digits and a comma: reserved once, never grown.
+        qsizetype digits = piece.size();
+        for (qsizetype next = index + 1, last = index;
+             lines_[last].trimmed().endsWith(u'\\') && next < lines_.size(); last = next++)
+            digits += lines_[next].size();
+        value.data.reserve(digits / 3 + 1);
+        HexListReader reader(value.data);
+        std::optional<String> bad;
+        while (!bad && piece.endsWith(u'\\')) {
+            bad = reader.feed(piece.chopped(1));
             if (++index == lines_.size())
                 fail(u"het bestand eindigt midden in een waarde"_s);
-            list += lines_[index].trimmed();
+            piece = lines_[index].trimmed();
         }
-        if (list.trimmed().isEmpty())
-            return value;
-        for (const String& part : list.split(u',')) {
-            const String byte = part.trimmed();
-            if (!IsHexDigits(byte, 2, 2))
-                fail(Format(u"ongeldige byte '%s' in hex-gegevens"_s, {byte}));
-            value.data.append(char(byte.toUInt(nullptr, 16)));
-        }
+        if (!bad)
+            bad = reader.feed(piece);
+        if (!bad)
+            bad = reader.finish();
+        if (bad)
+            fail(Format(u"ongeldige byte '%s' in hex-gegevens"_s, {*bad}));
+        if (regedit4_ &&
+            (value.type == REG_SZ || value.type == REG_EXPAND_SZ || value.type == REG_MULTI_SZ))
+            value.data = AnsiTextToUtf16(value.data);
         return value;
     }
 
-    QStringList lines_;
+    String text_;
+    bool regedit4_;
+    QList<QStringView> lines_;
     int line_ = 1;
     std::optional<RegKeyName> current_;
     bool deleting_ = false;
@@ -231,7 +339,9 @@ String FullRegKeyName(const RegKeyName& key) {
 }
 
 std::vector<RegFileItem> ParseRegFile(const QByteArray& bytes) {
-    return Parser(rtl::DecodeText(bytes)).run();
+    bool regedit4 = false;
+    String text = Decode(bytes, regedit4);
+    return Parser(std::move(text), regedit4).run();
 }
 
 QByteArray FormatRegFile(const std::vector<RegFileKey>& keys) {

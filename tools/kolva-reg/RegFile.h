@@ -1,6 +1,6 @@
 #pragma once
 // Registry key names as administrators type them, and regedit's .reg file format
-// ("Windows Registry Editor Version 5.00").
+// ("Windows Registry Editor Version 5.00", and the older 8-bit "REGEDIT4" for import).
 
 #include "platform/os/registry.h"
 
@@ -40,8 +40,10 @@ private:
 };
 
 // Parses a .reg file as it lies on disk: UTF-16 with a byte-order mark (regedit writes
-// UTF-16LE), or UTF-8 with or without one (other bytes are taken as ANSI). Raises ERegFileError
-// at the first fault; a value's hex data may continue on the next lines after a backslash.
+// UTF-16LE), or UTF-8 with or without one (other bytes are taken as ANSI); a REGEDIT4 file is
+// ANSI throughout, the texts in its hex(1), hex(2) and hex(7) values included. Raises
+// ERegFileError at the first fault; a value's hex data may continue on the next lines after a
+// backslash. Time and memory grow with the size of the file alone.
 std::vector<RegFileItem> ParseRegFile(const QByteArray& bytes);
 
 // A key to export, with its values in order.

@@ -1,6 +1,7 @@
 #include "ComponentSigner.h"
 
 #include "platform/os/code_signature.h"
+#include "platform/os/openssl_errors.h"
 #include "platform/rtl/Exception.h"
 
 #include <QFile>
@@ -30,10 +31,8 @@ using CertsPtr = std::unique_ptr<STACK_OF(X509), Deleter<STACK_OF(X509), FreeCer
 
 [[noreturn]] void Fail(const QString& message) {
     QString text = message;
-    if (const unsigned long error = ERR_peek_last_error()) {
-        if (const char* reason = ERR_reason_error_string(error))
-            text += QStringLiteral(" (") + QString::fromUtf8(reason) + QStringLiteral(")");
-    }
+    if (const unsigned long error = ERR_peek_last_error())
+        text += QStringLiteral(" (") + os::OpenSslErrorText(error) + QStringLiteral(")");
     ERR_clear_error();
     throw Exception(text);
 }

@@ -5,13 +5,45 @@
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace {
 
-const QString kUsage = QStringLiteral(
+const QString kSignUsage = QStringLiteral(
     "Gebruik: kolva-sign sign --key SLEUTEL.pem --cert CERTIFICAAT.pem [--chain KETEN.pem]..."
-    " [--output UIT] BESTAND\n"
-    "         kolva-sign verify [--anchors WORTELS.pem] [--publisher NAAM] BESTAND\n");
+    " [--output UIT] BESTAND\n");
+const QString kVerifyUsage = QStringLiteral(
+    "Gebruik: kolva-sign verify [--anchors WORTELS.pem] [--publisher NAAM] BESTAND\n");
+const QString kSignHelp = QStringLiteral(
+    "\nOndertekent BESTAND (of schrijft het ondertekend naar UIT): een losse SHA-256-handtekening\n"
+    "(PKCS#7) met het certificaat en de keten wordt achter de inhoud gezet.\n"
+    "  --key SLEUTEL.pem         privésleutel; het wachtwoord van een versleutelde sleutel\n"
+    "                            komt uit KOLVA_SIGN_PASSPHRASE\n"
+    "  --cert CERTIFICAAT.pem    certificaat van die sleutel\n"
+    "  --chain KETEN.pem         tussencertificaten om mee te geven (mag vaker)\n"
+    "  --output UIT              het ondertekende bestand hierheen in plaats van over BESTAND\n");
+const QString kVerifyHelp =
+    QStringLiteral("\nControleert de handtekening van BESTAND zoals de loader dat doet.\n"
+                   "  --anchors WORTELS.pem     vertrouwde certificaten (standaard de instelling\n"
+                   "                            ComponentTrustAnchors)\n"
+                   "  --publisher NAAM          verwachte ondertekenaar (standaard de instelling\n"
+                   "                            ComponentPublisher)\n"
+                   "Afsluitcode: 0 geldig, 1 ongeldig, 2 een andere fout.\n");
+
+bool IsHelpRequest(const QString& arg) {
+    return arg == QStringLiteral("--help") || arg == QStringLiteral("-h") ||
+           arg == QStringLiteral("/?");
+}
+
+// The usage of `command` (sign, verify), or of both.
+QString Usage(const QString& command) {
+    if (command == QStringLiteral("sign"))
+        return kSignUsage + kSignHelp;
+    if (command == QStringLiteral("verify"))
+        return kVerifyUsage + kVerifyHelp;
+    return kSignUsage + QStringLiteral("       ") + kVerifyUsage.mid(7) +
+           QStringLiteral("Typ \"kolva-sign OPDRACHT --help\" voor de opties van een opdracht.\n");
+}
 
 struct Command {
     QString name;
@@ -33,7 +65,7 @@ Command Parse(const QStringList& args) {
         throw Exception(QStringLiteral("onbekende opdracht \"%1\"").arg(command.name));
     for (int i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
-        if (arg.startsWith(QStringLiteral("--"))) {
+        if (arg.startsWith(u'-') && arg.size() > 1) {
             if (!allowed[command.name].contains(arg))
                 throw Exception(QStringLiteral("onbekende optie %1").arg(arg));
             if (i + 1 >= args.size())
@@ -99,15 +131,20 @@ int Verify(const Command& command, QTextStream& out, QTextStream& err) {
 } // namespace
 
 int RunSignCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    if (std::any_of(args.begin(), args.end(), IsHelpRequest)) {
+        out << Usage(IsHelpRequest(args[0]) ? QString() : args[0]);
+        return 0;
+    }
     try {
         const Command command = Parse(args);
         return command.name == QStringLiteral("sign") ? Sign(command, out)
                                                       : Verify(command, out, err);
     } catch (const Exception& e) {
         err << "FOUT: " << e.Message() << "\n";
-        if (args.isEmpty() ||
-            (args[0] != QStringLiteral("sign") && args[0] != QStringLiteral("verify")))
-            err << kUsage;
+        const QString name = args.value(0);
+        err << (name == QStringLiteral("sign") || name == QStringLiteral("verify")
+                    ? QStringLiteral("Typ \"kolva-sign %1 --help\" voor hulp.\n").arg(name)
+                    : Usage(QString()));
         return 2;
     }
 }

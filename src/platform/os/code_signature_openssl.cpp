@@ -3,6 +3,7 @@
 
 #include "platform/os/code_signature.h"
 #include "platform/os/code_signature_p.h"
+#include "platform/os/openssl_errors.h"
 
 #include <QFile>
 #include <limits>
@@ -43,12 +44,6 @@ struct ErrorQueueGuard {
     ErrorQueueGuard(const ErrorQueueGuard&) = delete;
     ErrorQueueGuard& operator=(const ErrorQueueGuard&) = delete;
 };
-
-String OpenSslReason() {
-    const unsigned long error = ERR_peek_last_error();
-    const char* reason = error != 0 ? ERR_reason_error_string(error) : nullptr;
-    return reason != nullptr ? String::fromUtf8(reason) : QStringLiteral("onbekende fout");
-}
 
 SignatureCheck Result(SignatureStatus status, const String& reason, const String& signer = {}) {
     SignatureCheck check;
@@ -237,7 +232,8 @@ SignatureCheck VerifySignedData(const QByteArray& file, const detail::Framed& fr
     if (PKCS7_verify(p7.get(), nullptr, nullptr, content.get(), nullptr,
                      PKCS7_NOVERIFY | PKCS7_BINARY) != 1)
         return Result(SignatureStatus::BadDigest,
-                      QStringLiteral("handtekening klopt niet bij de inhoud: ") + OpenSslReason(),
+                      QStringLiteral("handtekening klopt niet bij de inhoud: ") +
+                          OpenSslErrorText(),
                       signerName);
 
     const StorePtr anchors = LoadAnchors(policy.trustAnchorsFile);
@@ -247,14 +243,13 @@ SignatureCheck VerifySignedData(const QByteArray& file, const detail::Framed& fr
                       signerName);
     const StoreCtxPtr chain(X509_STORE_CTX_new());
     if (!chain || X509_STORE_CTX_init(chain.get(), anchors.get(), signer, p7->d.sign->cert) != 1)
-        return Result(SignatureStatus::Untrusted, OpenSslReason(), signerName);
+        return Result(SignatureStatus::Untrusted, OpenSslErrorText(), signerName);
     // This OpenSSL knows no code-signing purpose: the chain is checked without one and the
     // signer's own usage below.
     if (X509_verify_cert(chain.get()) != 1)
         return Result(SignatureStatus::Untrusted,
                       QStringLiteral("keten niet vertrouwd: ") +
-                          String::fromUtf8(
-                              X509_verify_cert_error_string(X509_STORE_CTX_get_error(chain.get()))),
+                          CertificateErrorText(X509_STORE_CTX_get_error(chain.get())),
                       signerName);
     const uint32_t flags = X509_get_extension_flags(signer);
     if (((flags & EXFLAG_XKUSAGE) && !(X509_get_extended_key_usage(signer) & XKU_CODE_SIGN)) ||

@@ -51,10 +51,10 @@ struct TRegistry::Impl {
     }
 
     [[noreturn]] static void ReadError(const String& name) {
-        throw ERegistryException(Format(u"Invalid data type for '%s'"_s, {name}));
+        throw ERegistryException(Format(u"Ongeldig gegevenstype voor '%s'"_s, {name}));
     }
     [[noreturn]] static void GetDataError(const String& name) {
-        throw ERegistryException(Format(u"Failed to get data for '%s'"_s, {name}));
+        throw ERegistryException(Format(u"Kan de gegevens van '%s' niet lezen"_s, {name}));
     }
 
     // The value `name` of type `type`, raising the accessor's errors when it is missing
@@ -135,7 +135,7 @@ bool TRegistry::OpenKeyReadOnly(const String& key) {
 bool TRegistry::CreateKey(const String& key) {
     const auto names = d_->resolve(key);
     if (!names || names->isEmpty() || !d_->apply({Change::CreateKey, 0, *names, {}, {}}))
-        throw ERegistryException(Format(u"Failed to create key %s"_s, {key}));
+        throw ERegistryException(Format(u"Kan de sleutel %s niet maken"_s, {key}));
     return true;
 }
 
@@ -276,5 +276,5 @@ void TRegistry::WriteMultiString(const String& name, const QStringList& value) {
 void TRegistry::WriteValue(const String& name, const TRegValue& value) {
     if (!d_->open || !(d_->keyAccess & KEY_SET_VALUE) ||
         !d_->apply({Change::SetValue, 0, d_->current, name, value}))
-        throw ERegistryException(Format(u"Failed to set data for '%s'"_s, {name}));
+        throw ERegistryException(Format(u"Kan de gegevens van '%s' niet schrijven"_s, {name}));
 }

@@ -36,6 +36,10 @@ constexpr HKEY HKEY_LOCAL_MACHINE = 0x80000002;
 // "HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"; empty for any other root.
 String RootKeyName(HKEY root);
 
+// Whether the key `path` (counted from `root`) lies in one of the read-only views above, which
+// no change can reach.
+bool IsInReadOnlyView(HKEY root, const String& path);
+
 // Access rights, as on Windows. Writing values needs KEY_SET_VALUE on the open key, creating a
 // subkey below the open key KEY_CREATE_SUB_KEY.
 constexpr unsigned KEY_QUERY_VALUE = 0x0001;
@@ -67,7 +71,7 @@ public:
     bool OpenKey(const String& key, bool canCreate);
     // Opens an existing key for reading and sets Access() to KEY_READ.
     bool OpenKeyReadOnly(const String& key);
-    // Creates `key` (and its parents); raises ERegistryException "Failed to create key %s".
+    // Creates `key` (and its parents); raises ERegistryException "Kan de sleutel %s niet maken".
     bool CreateKey(const String& key);
     bool KeyExists(const String& key) const;
     // Deletes `key` with all its subkeys; false when it is missing or cannot be deleted.
@@ -89,9 +93,9 @@ public:
     // False when the value is missing or cannot be deleted.
     bool DeleteValue(const String& name);
 
-    // Typed reads. A value of another type raises "Invalid data type for '%s'". A missing value
-    // reads as empty text, empty bytes or an empty list; ReadInteger, ReadBool and ReadInt64
-    // raise "Failed to get data for '%s'" instead.
+    // Typed reads. A value of another type raises "Ongeldig gegevenstype voor '%s'". A missing
+    // value reads as empty text, empty bytes or an empty list; ReadInteger, ReadBool and ReadInt64
+    // raise "Kan de gegevens van '%s' niet lezen" instead.
     String ReadString(const String& name) const;           // REG_SZ or REG_EXPAND_SZ
     int ReadInteger(const String& name) const;             // REG_DWORD
     bool ReadBool(const String& name) const;               // ReadInteger <> 0
@@ -103,7 +107,7 @@ public:
 
     // Typed writes to the open key. A write the registry refuses (no open key, no
     // KEY_SET_VALUE, read-only or damaged hive, read-only view, key deleted meanwhile) raises
-    // "Failed to set data for '%s'".
+    // "Kan de gegevens van '%s' niet schrijven".
     void WriteString(const String& name, const String& value);
     void WriteExpandString(const String& name, const String& value);
     void WriteInteger(const String& name, int value);

@@ -13,7 +13,7 @@ struct TRegistryBatch::Impl {
              const TRegValue& value = {}) {
         const auto names = registry::SplitKeyPath(key);
         if (!names)
-            throw ERegistryException(Format(u"Invalid key name %s"_s, {key}));
+            throw ERegistryException(Format(u"Ongeldige sleutelnaam %s"_s, {key}));
         changes.push_back({kind, root, *names, name, value});
     }
 };
@@ -51,16 +51,16 @@ void TRegistryBatch::Apply() {
         String what;
         switch (c.kind) {
         case Change::CreateKey:
-            what = Format(u"Failed to create key %s"_s, {key});
+            what = Format(u"Kan de sleutel %s niet maken"_s, {key});
             break;
         case Change::DeleteKey:
-            what = Format(u"Failed to delete key %s"_s, {key});
+            what = Format(u"Kan de sleutel %s niet verwijderen"_s, {key});
             break;
         case Change::SetValue:
-            what = Format(u"Failed to set data for '%s' in %s"_s, {c.name, key});
+            what = Format(u"Kan de gegevens van '%s' in %s niet schrijven"_s, {c.name, key});
             break;
         case Change::DeleteValue:
-            what = Format(u"Failed to delete value '%s' in %s"_s, {c.name, key});
+            what = Format(u"Kan de waarde '%s' in %s niet verwijderen"_s, {c.name, key});
             break;
         }
         throw ERegistryException(what + u": "_s + e.Message());

@@ -16,7 +16,7 @@ public:
     TRegistryBatch(const TRegistryBatch&) = delete;
     TRegistryBatch& operator=(const TRegistryBatch&) = delete;
 
-    // Each raises ERegistryException "Invalid key name %s" for a path that is not one.
+    // Each raises ERegistryException "Ongeldige sleutelnaam %s" for a path that is not one.
     void CreateKey(HKEY root, const String& key); // with its missing parents
     void DeleteKey(HKEY root, const String& key); // with all its subkeys; a missing key is fine
     // The key must exist, or be created by an earlier change of the batch.
@@ -26,7 +26,8 @@ public:
     int Count() const;
 
     // Applies the changes. When one is refused, raises ERegistryException naming that change and
-    // why ("Failed to set data for 'X' in HKEY_...\KEY: ..."), and nothing of the batch is kept.
+    // why ("Kan de gegevens van 'X' in HKEY_...\KEY niet schrijven: ..."), and nothing of the batch
+    // is kept.
     void Apply();
 
     // A path of names separated by backslashes, none empty or longer than 255 characters; a

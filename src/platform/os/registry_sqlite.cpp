@@ -89,19 +89,46 @@ bool MayWrite(const String& path) {
            ::access(native.constData(), W_OK) == 0;
 }
 
+// SQLite's own texts are English: its primary result codes in words of our own.
+String SqliteReason(int code) {
+    switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return u"in gebruik door een ander programma"_s;
+    case SQLITE_READONLY:
+        return u"alleen-lezen"_s;
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return u"geen toegang"_s;
+    case SQLITE_CANTOPEN:
+        return u"kan niet worden geopend"_s;
+    case SQLITE_FULL:
+        return u"de schijf is vol"_s;
+    case SQLITE_IOERR:
+        return u"lees- of schrijffout"_s;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return u"beschadigd"_s;
+    case SQLITE_NOMEM:
+        return u"onvoldoende geheugen"_s;
+    default:
+        return Format(u"SQLite-fout %d"_s, {code});
+    }
+}
+
 // Why the hive at `path` may not be written (creating its folder when missing), or nothing.
 std::optional<String> WriteRefusal(Hive hive, const String& path) {
     const String folder = rtl::ExcludeTrailingPathDelimiter(rtl::ExtractFilePath(path));
     if (!QFileInfo(folder).isDir()) {
         if (!QDir().mkpath(folder))
-            return Format(u"the folder %s of the hive cannot be created"_s, {folder});
+            return Format(u"de map %s van het registerbestand kan niet worden gemaakt"_s, {folder});
         // The user's own hive may hold what is nobody else's business.
         if (hive == Hive::User && qEnvironmentVariableIsEmpty("KOLVA_REGISTRY_DIR"))
             ::chmod(QFile::encodeName(folder).constData(), 0700);
     }
     // SQLite writes its journal beside the hive, so the folder must be writable too.
     if (!MayWrite(folder) || (QFileInfo::exists(path) && !MayWrite(path)))
-        return Format(u"the hive file %s is read-only"_s, {path});
+        return Format(u"het registerbestand %s is alleen-lezen"_s, {path});
     return std::nullopt;
 }
 
@@ -150,10 +177,11 @@ struct HiveDb::Conn {
                                [hive](const Schema& s) { return s.hive == hive; });
         return db && it != schemas.end() ? &*it : nullptr;
     }
-    String errorText() const { return String::fromUtf8(sqlite3_errmsg(db.get())); }
+    String errorText() const { return SqliteReason(sqlite3_extended_errcode(db.get())); }
 
     [[noreturn]] void fail(const Schema& s) const {
-        throw EHiveError(Format(u"the hive file %s cannot be written: %s"_s, {s.path, errorText()}),
+        throw EHiveError(Format(u"het registerbestand %s kan niet worden beschreven: %s"_s,
+                                {s.path, errorText()}),
                          s.hive);
     }
 
@@ -249,17 +277,15 @@ HiveDb HiveDb::OpenForWrite(const std::vector<Hive>& wanted) {
         }
     }
     if (!conn->exec(u"BEGIN IMMEDIATE"_s)) {
-        const String reason = sqlite3_errcode(conn->db.get()) == SQLITE_BUSY
-                                  ? u"in use by another program"_s
-                                  : conn->errorText();
-        throw EHiveError(Format(u"the hive file %s cannot be written: %s"_s,
-                                {conn->schemas.front().path, reason}),
+        throw EHiveError(Format(u"het registerbestand %s kan niet worden beschreven: %s"_s,
+                                {conn->schemas.front().path, conn->errorText()}),
                          conn->schemas.front().hive);
     }
     for (const auto& s : conn->schemas)
         if (!conn->isHive(s, true))
             throw EHiveError(
-                Format(u"the hive file %s is damaged or not a registry hive"_s, {s.path}), s.hive);
+                Format(u"het registerbestand %s is beschadigd of geen registerbestand"_s, {s.path}),
+                s.hive);
     return HiveDb(std::move(conn));
 }
 

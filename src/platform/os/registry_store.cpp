@@ -211,15 +211,16 @@ void CheckViews(const std::vector<Change>& changes) {
     for (size_t i = 0; i < changes.size(); ++i) {
         const Change& c = changes[i];
         if (!HiveOf(c.root))
-            throw EChangeRefused(i, u"the root key is not one of this registry"_s);
+            throw EChangeRefused(i, u"de hoofdsleutel hoort niet bij dit register"_s);
         const RegistryView* view = ViewOf(c.root, c.key);
         if (c.kind == Change::CreateKey && view) {
             if (!Find(view->load(), *view, c.key))
-                throw EChangeRefused(i, u"the key belongs to a read-only view"_s);
+                throw EChangeRefused(i, u"de sleutel hoort bij een alleen-lezen weergave"_s);
         } else if (view) {
-            throw EChangeRefused(i, u"the key belongs to a read-only view"_s);
+            throw EChangeRefused(i, u"de sleutel hoort bij een alleen-lezen weergave"_s);
         } else if (c.kind == Change::DeleteKey && (c.key.isEmpty() || AboveView(c.root, c.key))) {
-            throw EChangeRefused(i, u"the key holds a read-only view or is a root key"_s);
+            throw EChangeRefused(
+                i, u"de sleutel bevat een alleen-lezen weergave of is een hoofdsleutel"_s);
         }
     }
 }
@@ -234,19 +235,19 @@ void Apply(HiveDb& db, const Change& c, size_t i) {
         break;
     case Change::DeleteKey:
         if (!db.DeleteTree(hive, key) && c.mustExist)
-            throw EChangeRefused(i, u"the key does not exist"_s);
+            throw EChangeRefused(i, u"de sleutel bestaat niet"_s);
         break;
     case Change::SetValue:
         if (!db.KeyExists(hive, key)) {
             if (!AboveView(c.root, c.key))
-                throw EChangeRefused(i, u"the key does not exist"_s);
+                throw EChangeRefused(i, u"de sleutel bestaat niet"_s);
             db.CreateKey(hive, Canonical(c.root, c.key));
         }
         db.SetValue(hive, key, c.name, c.value);
         break;
     case Change::DeleteValue:
         if (!db.DeleteValue(hive, key, c.name) && c.mustExist)
-            throw EChangeRefused(i, u"the value does not exist"_s);
+            throw EChangeRefused(i, u"de waarde bestaat niet"_s);
         break;
     }
 }
@@ -285,3 +286,8 @@ void ApplyChanges(const std::vector<Change>& changes) {
 }
 
 } // namespace registry
+
+bool IsInReadOnlyView(HKEY root, const String& path) {
+    const auto names = registry::SplitKeyPath(path);
+    return names && registry::ViewOf(root, *names) != nullptr;
+}

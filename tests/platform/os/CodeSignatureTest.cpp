@@ -1,5 +1,6 @@
 #include "ComponentSigner.h"
 #include "platform/os/code_signature.h"
+#include "platform/os/openssl_errors.h"
 #include "platform/os/registry.h"
 #include "platform/rtl/Exception.h"
 #include "support/TestEnvironment.h"
@@ -15,6 +16,7 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <memory>
+#include <openssl/err.h>
 
 namespace {
 
@@ -172,6 +174,48 @@ TEST_F(CodeSignatureTest, ChangedOrDamagedFilesAreRefused) {
         EXPECT_EQ(Check(c.file), c.expected) << c.name;
 }
 
+// OpenSSL's English reasons reach the log and the tools in Dutch.
+TEST_F(CodeSignatureTest, ReasonsAreDutch) {
+    const QByteArray chain = pki_->intermediate.certPem;
+    const QByteArray good = SignAppended(content_, pki_->publisher, {chain});
+    QByteArray tampered = good;
+    tampered[100] = 'y';
+    QByteArray badSignature = good;
+    badSignature[good.size() - 41] = char(badSignature[good.size() - 41] ^ 0x01);
+    const QString untrusted = QStringLiteral("keten niet vertrouwd: ");
+    const struct {
+        const char* name;
+        QByteArray file;
+        QString reason;
+    } cases[] = {
+        {"content changed", tampered,
+         QStringLiteral("handtekening klopt niet bij de inhoud: de inhoud komt niet overeen met de "
+                        "handtekening")},
+        {"signature damaged", badSignature,
+         QStringLiteral("handtekening klopt niet bij de inhoud: de handtekening is ongeldig")},
+        {"intermediate not carried", SignAppended(content_, pki_->publisher),
+         untrusted +
+             QStringLiteral(
+                 "de uitgever van een certificaat staat niet bij de vertrouwde certificaten")},
+        {"self-signed", SignAppended(content_, pki_->selfSigned),
+         untrusted + QStringLiteral(
+                         "het certificaat is door zichzelf ondertekend en wordt niet vertrouwd")},
+        {"another root", SignAppended(content_, pki_->otherRooted, {pki_->otherRoot.certPem}),
+         untrusted + QStringLiteral("de keten eindigt in een niet-vertrouwd certificaat dat door "
+                                    "zichzelf is ondertekend")},
+        {"expired", SignAppended(content_, pki_->expired, {chain}),
+         untrusted + QStringLiteral("een certificaat is verlopen")},
+        {"issued by a leaf", SignAppended(content_, pki_->underLeaf, {pki_->notACa.certPem, chain}),
+         untrusted + QStringLiteral("een tussencertificaat is geen certificeringsinstantie")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(os::VerifyCodeSignature(c.file, pki_->policy()).reason, c.reason) << c.name;
+    // A reason outside the table still says which one it is.
+    EXPECT_EQ(os::CertificateErrorText(9999), QStringLiteral("certificaatfout 9999"));
+    EXPECT_EQ(os::OpenSslErrorText(ERR_PACK(ERR_LIB_ASN1, 0, 4000)),
+              QStringLiteral("OpenSSL-fout 06800FA0"));
+}
+
 TEST_F(CodeSignatureTest, WithoutTrustAnchorsNothingVerifies) {
     const QByteArray good = SignAppended(content_, pki_->publisher, {pki_->intermediate.certPem});
     const QString notPem = WritePem(pki_->dir.filePath(QStringLiteral("empty.pem")), "no pem");
@@ -255,6 +299,36 @@ TEST_F(CodeSignatureTest, TheToolSignsAndChecksFiles) {
               2);
     EXPECT_EQ(run({QStringLiteral("verify"), QStringLiteral("--key"), key, file}), 2);
     EXPECT_EQ(run({QStringLiteral("unknown"), file}), 2);
+}
+
+TEST(SignTool, HelpAndUnknownOptions) {
+    struct Case {
+        QStringList args;
+        int code;
+        QString out; // a text of standard output, or none expected there
+        QString err; // a text of standard error, or none expected there
+    };
+    const std::vector<Case> cases = {
+        {{"--help"}, 0, "kolva-sign verify [--anchors", {}},
+        {{"/?"}, 0, "kolva-sign sign --key", {}},
+        {{"sign", "--help"}, 0, "--chain KETEN.pem         tussencertificaten", {}},
+        {{"verify", "x", "-h"}, 0, "Afsluitcode: 0 geldig", {}},
+        {{"verify", "--frob", "x", "x"}, 2, {}, "FOUT: onbekende optie --frob\n"},
+        {{"sign", "-z", "x"}, 2, {}, "FOUT: onbekende optie -z\nTyp \"kolva-sign sign --help\""},
+        {{}, 2, {}, "Gebruik: kolva-sign sign"},
+    };
+    for (const Case& c : cases) {
+        QString out;
+        QString err;
+        QTextStream outStream(&out);
+        QTextStream errStream(&err);
+        EXPECT_EQ(RunSignCommand(c.args, outStream, errStream), c.code)
+            << c.args.join(' ').toStdString();
+        outStream.flush();
+        errStream.flush();
+        EXPECT_EQ(out.contains(c.out) && !out.isEmpty(), !c.out.isEmpty()) << out.toStdString();
+        EXPECT_EQ(err.contains(c.err) && !err.isEmpty(), !c.err.isEmpty()) << err.toStdString();
+    }
 }
 
 // Authenticode.

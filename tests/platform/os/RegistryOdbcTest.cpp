@@ -50,7 +50,7 @@ TEST_F(RegistryOdbcTest, DataSourcesAreKeysWithTextValues) {
     TStringList values;
     reg.GetValueNames(values);
     EXPECT_EQ(values.lines(), QStringList({"Description", "Driver", "DBQ", "Options"}));
-    EXPECT_EQ(RegistryError([&] { reg.ReadInteger("DBQ"); }), "Invalid data type for 'DBQ'");
+    EXPECT_EQ(RegistryError([&] { reg.ReadInteger("DBQ"); }), "Ongeldig gegevenstype voor 'DBQ'");
 
     ASSERT_TRUE(reg.OpenKeyReadOnly(kOdbcIni + "\\T_kantoorDatabase"));
     EXPECT_EQ(reg.ReadString("Database"), "/srv/t/kantoor.db"); // the first one counts
@@ -87,7 +87,7 @@ TEST_F(RegistryOdbcTest, ViewRefusesWrites) {
     reg.setRootKey(HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(reg.OpenKey(kOdbcIni + "\\kantoorDatabase", true));
     EXPECT_EQ(RegistryError([&] { reg.WriteString("DBQ", "/elders.mdb"); }),
-              "Failed to set data for 'DBQ'");
+              "Kan de gegevens van 'DBQ' niet schrijven");
     EXPECT_FALSE(reg.DeleteValue("DBQ"));
     EXPECT_EQ(reg.ReadString("DBQ"), "/srv/kantoor/kantoor.mdb");
     EXPECT_FALSE(reg.OpenKey(kOdbcIni + "\\Nieuw", true));
@@ -99,9 +99,9 @@ TEST_F(RegistryOdbcTest, ViewRefusesWrites) {
     batch.WriteValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\ODBC\\ODBC.INI\\kantoorDatabase", "DBQ",
                      TRegValue::FromString("x"));
     EXPECT_EQ(RegistryError([&] { batch.Apply(); }),
-              "Failed to set data for 'DBQ' in "
-              "HKEY_LOCAL_MACHINE\\SOFTWARE\\ODBC\\ODBC.INI\\kantoorDatabase: "
-              "the key belongs to a read-only view");
+              "Kan de gegevens van 'DBQ' in "
+              "HKEY_LOCAL_MACHINE\\SOFTWARE\\ODBC\\ODBC.INI\\kantoorDatabase niet schrijven: "
+              "de sleutel hoort bij een alleen-lezen weergave");
     EXPECT_FALSE(reg.KeyExists("\\SOFTWARE\\tamsolve"));
 }
 

@@ -30,7 +30,8 @@ TEST_F(RegistryTest, FreshProfileReadsDefaultsAndCreatesNothing) {
     EXPECT_EQ(reg.GetDataType("State"), rdUnknown);
     EXPECT_EQ(reg.GetDataSize("State"), -1);
     EXPECT_EQ(reg.ReadString("Params"), "");
-    EXPECT_EQ(RegistryError([&] { reg.ReadInteger("State"); }), "Failed to get data for 'State'");
+    EXPECT_EQ(RegistryError([&] { reg.ReadInteger("State"); }),
+              "Kan de gegevens van 'State' niet lezen");
     EXPECT_FALSE(QFileInfo::exists(userHive()));
     EXPECT_FALSE(QFileInfo::exists(machineHive()));
 }
@@ -101,16 +102,21 @@ TEST_F(RegistryTest, WrongTypeFailsNamingTheValue) {
         QString message;
     };
     const std::vector<Case> cases = {
-        {"text as integer", [&] { reg.ReadInteger("State"); }, "Invalid data type for 'State'"},
-        {"text as boolean", [&] { reg.ReadBool("State"); }, "Invalid data type for 'State'"},
-        {"integer as text", [&] { reg.ReadString("Params"); }, "Invalid data type for 'Params'"},
-        {"binary as text", [&] { reg.ReadString("Blob"); }, "Invalid data type for 'Blob'"},
-        {"list as integer", [&] { reg.ReadInteger("Lines"); }, "Invalid data type for 'Lines'"},
+        {"text as integer", [&] { reg.ReadInteger("State"); },
+         "Ongeldig gegevenstype voor 'State'"},
+        {"text as boolean", [&] { reg.ReadBool("State"); }, "Ongeldig gegevenstype voor 'State'"},
+        {"integer as text", [&] { reg.ReadString("Params"); },
+         "Ongeldig gegevenstype voor 'Params'"},
+        {"binary as text", [&] { reg.ReadString("Blob"); }, "Ongeldig gegevenstype voor 'Blob'"},
+        {"list as integer", [&] { reg.ReadInteger("Lines"); },
+         "Ongeldig gegevenstype voor 'Lines'"},
         {"integer as bytes", [&] { reg.ReadBinaryData("Params"); },
-         "Invalid data type for 'Params'"},
-        {"integer as quad", [&] { reg.ReadInt64("Params"); }, "Invalid data type for 'Params'"},
-        {"missing integer", [&] { reg.ReadInteger("Gone"); }, "Failed to get data for 'Gone'"},
-        {"missing boolean", [&] { reg.ReadBool("Gone"); }, "Failed to get data for 'Gone'"},
+         "Ongeldig gegevenstype voor 'Params'"},
+        {"integer as quad", [&] { reg.ReadInt64("Params"); },
+         "Ongeldig gegevenstype voor 'Params'"},
+        {"missing integer", [&] { reg.ReadInteger("Gone"); },
+         "Kan de gegevens van 'Gone' niet lezen"},
+        {"missing boolean", [&] { reg.ReadBool("Gone"); }, "Kan de gegevens van 'Gone' niet lezen"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RegistryError(c.read), c.message) << c.what;
@@ -203,16 +209,16 @@ TEST_F(RegistryTest, ReadOnlyAccessRefusesWrites) {
     TRegistry reader(KEY_READ);
     ASSERT_TRUE(reader.OpenKey(kVantu, false));
     EXPECT_EQ(RegistryError([&] { reader.WriteInteger("State", 2); }),
-              "Failed to set data for 'State'");
+              "Kan de gegevens van 'State' niet schrijven");
     EXPECT_FALSE(reader.DeleteValue("State"));
 
     TRegistry reg;
     EXPECT_EQ(RegistryError([&] { reg.WriteString("Params", "x"); }), // no key open
-              "Failed to set data for 'Params'");
+              "Kan de gegevens van 'Params' niet schrijven");
     ASSERT_TRUE(reg.OpenKeyReadOnly(kVantu));
     EXPECT_EQ(reg.Access(), unsigned(KEY_READ));
     EXPECT_EQ(RegistryError([&] { reg.WriteString("Params", "x"); }),
-              "Failed to set data for 'Params'");
+              "Kan de gegevens van 'Params' niet schrijven");
     EXPECT_EQ(reg.ReadInteger("State"), 1);
 }
 
@@ -232,10 +238,11 @@ TEST_F(RegistryTest, ReadOnlyHiveReadsNormallyAndRefusesWrites) {
         ASSERT_TRUE(reg.OpenKey(kVantu, true)); // an existing key opens
         EXPECT_EQ(reg.ReadInteger("State"), 1);
         EXPECT_EQ(RegistryError([&] { reg.WriteInteger("State", 2); }),
-                  "Failed to set data for 'State'");
+                  "Kan de gegevens van 'State' niet schrijven");
         EXPECT_FALSE(reg.OpenKey("\\SOFTWARE\\tamsolve\\New", true));
         EXPECT_FALSE(reg.DeleteKey(kVantu));
-        EXPECT_EQ(RegistryError([&] { reg.CreateKey("\\Other"); }), "Failed to create key \\Other");
+        EXPECT_EQ(RegistryError([&] { reg.CreateKey("\\Other"); }),
+                  "Kan de sleutel \\Other niet maken");
         EXPECT_EQ(ReadFile(userHive()), before);
     }
     TRegistry reg; // writable again
@@ -268,10 +275,10 @@ TEST_F(RegistryTest, DamagedHiveReadsAsEmptyAndRefusesWrites) {
         EXPECT_EQ(reg.ReadString("Params"), "");
         EXPECT_FALSE(reg.ValueExists("State"));
         EXPECT_EQ(RegistryError([&] { reg.ReadInteger("State"); }),
-                  "Failed to get data for 'State'");
+                  "Kan de gegevens van 'State' niet lezen");
         EXPECT_FALSE(reg.KeyExists(kVantu));
         EXPECT_EQ(RegistryError([&] { reg.WriteInteger("State", 2); }),
-                  "Failed to set data for 'State'");
+                  "Kan de gegevens van 'State' niet schrijven");
         TRegistry fresh;
         EXPECT_FALSE(fresh.OpenKey(kVantu, true));
         EXPECT_EQ(ReadFile(userHive()), damage);
@@ -308,8 +315,8 @@ TEST_F(RegistryTest, BatchAppliesAllOrNothingAcrossHives) {
     batch.WriteValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\tamsolve\\kolva", "B", TRegValue::FromDword(2));
     batch.WriteValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Missing", "C", TRegValue::FromDword(3));
     EXPECT_EQ(RegistryError([&] { batch.Apply(); }),
-              "Failed to set data for 'C' in HKEY_LOCAL_MACHINE\\SOFTWARE\\Missing: "
-              "the key does not exist");
+              "Kan de gegevens van 'C' in HKEY_LOCAL_MACHINE\\SOFTWARE\\Missing niet schrijven: "
+              "de sleutel bestaat niet");
     TRegistry reg;
     EXPECT_FALSE(reg.KeyExists("\\SOFTWARE\\tamsolve"));
     reg.setRootKey(HKEY_LOCAL_MACHINE);
@@ -321,7 +328,7 @@ TEST_F(RegistryTest, BatchAppliesAllOrNothingAcrossHives) {
     good.WriteValue(HKEY_LOCAL_MACHINE, "", "v", TRegValue::FromString("m"));
     good.Apply();
     EXPECT_EQ(RegistryError([&] { good.CreateKey(HKEY_CURRENT_USER, "a\\\\b"); }),
-              "Invalid key name a\\\\b");
+              "Ongeldige sleutelnaam a\\\\b");
     ASSERT_TRUE(reg.OpenKeyReadOnly("\\"));
     EXPECT_EQ(reg.ReadString("v"), "m");
 }
