@@ -181,7 +181,17 @@ void TPropAccessor::SetValue(const String& fieldName, const String& value) {
     const String name = fieldName.left(MaxNameLength);
     if (!value.isEmpty())
         return rtl::SetPropText(target_, name, value);
-    const TPropInfo p = rtl::GetPropInfo(target_, name);
+    assign(rtl::GetPropInfo(target_, name), name, value);
+}
+
+void TPropAccessor::SetListedValue(int index, const String& value) {
+    if (target_)
+        assign(PropInfo(index), propertynames(index), value);
+}
+
+void TPropAccessor::assign(const TPropInfo& p, const String& name, const String& value) {
+    if (!value.isEmpty())
+        return rtl::SetPropText(target_, p, value);
     i_ = p.Kind;
     if (p.Kind == tkEnumeration)
         return rtl::SetPropOrdinal(target_, p, 0);

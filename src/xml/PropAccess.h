@@ -74,6 +74,8 @@ protected:
     // members and any other kind empty text; a failure of the latter is shown in a message box
     // (gui::MessageBox, "%s: %s\r\nError setting %s on %s") and not raised.
     void SetValue(const String& fieldName, const String& value);
+    // Likewise for the listed property at an index (EListError outside).
+    void SetListedValue(int index, const String& value);
     TMethod GetMethod(const String& fieldName) const;
     void SetMethod(const String& fieldName, const TMethod& method);
 
@@ -89,6 +91,7 @@ protected:
 private:
     bool onPath(const QObject* target) const;
     const std::pair<String, TPropInfo>& listed(int index) const; // EListError outside
+    void assign(const TPropInfo& p, const String& name, const String& value);
     void ensureNestedCache();
     void clearLists();
 

@@ -185,7 +185,7 @@ void TXMLObjectMapper::readNode(const TXNode& node) {
             continue;
         const TXNode* element = node.ChildNode(found);
         if (propertyTypes(i) != tkClass)
-            SetValue(name, element->StoredValue());
+            SetListedValue(i, element->StoredValue());
         else if (QObject* object = ChildObject(name))
             readNested(object, name, *element);
     }
