@@ -1,11 +1,15 @@
 // ObjectToXML and XMLToObject of a graph of 10,000 objects (5,000 policies with their insured
 // persons), in bytes of XML text per second. The node tree reading and writing the same text
-// stands beside them as the reference: the mapper's own cost is what comes on top.
+// stands beside them as the reference: the mapper's own cost is what comes on top. cereal's XML
+// archive writing and reading the same values into plain structures is the peer.
 
 #include "BenchMain.h"
 #include "BenchObjects.h"
+#include "CerealPeer.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "xml/XMLMapper.h"
+
+#include <sstream>
 
 namespace {
 
@@ -22,6 +26,26 @@ void fill(TBenchPortfolio& portfolio) {
         policy->Insured()->setAge(20 + i % 50);
         policy->Insured()->setCity(QStringLiteral("Utrecht"));
     }
+}
+
+kolva::bench::CerealPortfolio cerealPortfolio() {
+    kolva::bench::CerealPortfolio portfolio;
+    portfolio.adviser = "M. de Vries";
+    for (int i = 0; i < kPolicies; ++i)
+        portfolio.policies.push_back({100000 + i,
+                                      12.5 + i % 100,
+                                      "Overlijdensrisico",
+                                      {"Jansen " + std::to_string(i), 20 + i % 50, "Utrecht"}});
+    return portfolio;
+}
+
+std::string cerealXml() {
+    std::ostringstream out;
+    {
+        cereal::XMLOutputArchive archive(out);
+        archive(cereal::make_nvp("Portfolio", cerealPortfolio()));
+    }
+    return out.str();
 }
 
 const String& portfolioXml() {
@@ -77,6 +101,33 @@ void NodeWrite(benchmark::State& state) {
     state.SetBytesProcessed(bytes);
 }
 
+void CerealWrite(benchmark::State& state) {
+    const kolva::bench::CerealPortfolio portfolio = cerealPortfolio();
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        std::ostringstream out;
+        {
+            cereal::XMLOutputArchive archive(out);
+            archive(cereal::make_nvp("Portfolio", portfolio));
+        }
+        bytes += qsizetype(out.str().size());
+    }
+    state.SetBytesProcessed(bytes);
+}
+
+void CerealRead(benchmark::State& state) {
+    const std::string xml = cerealXml();
+    for (auto _ : state) {
+        std::istringstream in(xml);
+        kolva::bench::CerealPortfolio portfolio;
+        cereal::XMLInputArchive archive(in);
+        archive(cereal::make_nvp("Portfolio", portfolio));
+        if (portfolio.policies.size() != size_t(kPolicies))
+            state.SkipWithError("policies lost");
+    }
+    state.SetBytesProcessed(state.iterations() * qsizetype(xml.size()));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -88,7 +139,13 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("objectxml/TXNode-write", NodeWrite)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("objectxml/TXNode-read", NodeRead)->Unit(benchmark::kMillisecond);
-    kolva::bench::Compare("objectxml/ObjectToXML", "objectxml/TXNode-write");
-    kolva::bench::Compare("objectxml/XMLToObject", "objectxml/TXNode-read");
+    benchmark::RegisterBenchmark("objectxml/cereal-write", CerealWrite)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("objectxml/cereal-read", CerealRead)
+        ->Unit(benchmark::kMillisecond);
+    kolva::bench::Compare("objectxml/ObjectToXML", "objectxml/TXNode-write", 10, "<= 10");
+    kolva::bench::Compare("objectxml/XMLToObject", "objectxml/TXNode-read", 3, "<= 3");
+    kolva::bench::Compare("objectxml/ObjectToXML", "objectxml/cereal-write", 2, "<= 2");
+    kolva::bench::Compare("objectxml/XMLToObject", "objectxml/cereal-read", 2, "<= 2");
     return kolva::bench::Main(argc, argv);
 }

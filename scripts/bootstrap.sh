@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev libcurl4-openssl-dev libsqlite3-dev unixodbc-dev libsqliteodbc libssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation libxss-dev libxcb1-dev
     odbc-postgresql postgresql osslsigncode xvfb openssl
-    clang libclang-rt-14-dev libtinyxml2-dev libpugixml-dev
+    clang libclang-rt-14-dev libtinyxml2-dev libpugixml-dev libcereal-dev
 )
 missing=()
 for p in "${packages[@]}"; do

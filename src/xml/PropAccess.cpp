@@ -4,6 +4,8 @@
 #include "xml/Components_p.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <mutex>
 
 namespace {
 
@@ -23,6 +25,29 @@ template <class List> void checkIndex(const List& list, int index) {
 
 } // namespace
 
+struct TPropAccessor::Listing {
+    String className;
+    std::vector<std::pair<String, TPropInfo>> props;
+};
+
+std::shared_ptr<const TPropAccessor::Listing> TPropAccessor::ListingOf(const QMetaObject* cls,
+                                                                       TTypeKinds kinds) {
+    static std::mutex mutex;
+    static QHash<std::pair<const QMetaObject*, quint32>, std::shared_ptr<const Listing>> made;
+    const std::pair key(cls, kinds.Mask());
+    std::lock_guard lock(mutex);
+    auto& listing = made[key];
+    if (!listing) {
+        auto fresh = std::make_shared<Listing>();
+        fresh->className = rtl::ClassName(cls);
+        for (const TPropInfo& p : rtl::GetPropList(cls))
+            if (kinds.Contains(p.Kind))
+                fresh->props.emplace_back(rtl::UpperCase(p.Name), p);
+        listing = std::move(fresh);
+    }
+    return listing;
+}
+
 TPropAccessor::TPropAccessor() = default;
 
 TPropAccessor::~TPropAccessor() {
@@ -32,10 +57,8 @@ TPropAccessor::~TPropAccessor() {
 }
 
 void TPropAccessor::clearLists() {
-    for (auto& entry : objs_)
-        entry.second.reset();
     objs_.clear();
-    props_.clear();
+    listing_.reset();
     repeated_ = false;
 }
 
@@ -68,7 +91,8 @@ void TPropAccessor::SetRTTIObject(QObject* target) {
     }
     if (tagName_.isEmpty())
         tagName_ = xml::IsComponent(target) ? target->objectName() : rtl::ClassName(target).mid(1);
-    tagClassType_ = rtl::ClassName(target);
+    auto listing = ListingOf(target->metaObject(), findTypes_);
+    tagClassType_ = listing->className;
     ensureNestedCache();
     clearLists();
     target_ = target;
@@ -76,27 +100,25 @@ void TPropAccessor::SetRTTIObject(QObject* target) {
         repeated_ = true;
         return;
     }
-    for (const TPropInfo& p : rtl::GetPropList(target)) {
-        if (!findTypes_.Contains(p.Kind))
-            continue;
-        const String key = rtl::UpperCase(p.Name);
-        if (p.Kind == tkClass) {
-            std::unique_ptr<TPropAccessor> child = NewInstance();
-            child->findTypes_ = findTypes_;
-            child->outer_ = this;
-            QObject* object = rtl::GetObjectProp(target, p);
-            child->SetRTTIObject(object);
-            child->tagClassType_ = object ? rtl::ClassName(object) : QStringLiteral("nil");
-            objs_.emplace_back(key, std::move(child));
-            objs_.back().second->tagName_ = p.Name;
-        }
-        props_.emplace_back(key, p);
-    }
+    for (const auto& [key, p] : listing->props)
+        if (p.Kind == tkClass)
+            objs_.emplace_back(key, rtl::GetObjectProp(target, p));
+    listing_ = std::move(listing);
+}
+
+int TPropAccessor::propertyCount() const {
+    return listing_ ? int(listing_->props.size()) : 0;
 }
 
 String TPropAccessor::propertynames(int index) const {
-    checkIndex(props_, index);
-    return props_[size_t(index)].first;
+    return listed(index).first;
+}
+
+const std::pair<String, TPropInfo>& TPropAccessor::listed(int index) const {
+    static const std::vector<std::pair<String, TPropInfo>> none;
+    const auto& props = listing_ ? listing_->props : none;
+    checkIndex(props, index);
+    return props[size_t(index)];
 }
 
 TTypeKind TPropAccessor::propertyTypes(int index) const {
@@ -108,12 +130,11 @@ String TPropAccessor::propertyVarTypes(int index) const {
 }
 
 const TPropInfo& TPropAccessor::PropInfo(int index) const {
-    checkIndex(props_, index);
-    return props_[size_t(index)].second;
+    return listed(index).second;
 }
 
 int TPropAccessor::indexof(const String& name) const {
-    return int(findKey(props_, name));
+    return listing_ ? int(findKey(listing_->props, name)) : -1;
 }
 
 String TPropAccessor::ChildObjectName(int index) const {
@@ -123,7 +144,7 @@ String TPropAccessor::ChildObjectName(int index) const {
 
 QObject* TPropAccessor::ChildObject(const String& name) const {
     const qsizetype i = findKey(objs_, name);
-    return i < 0 ? nullptr : objs_[size_t(i)].second->RTTIObject();
+    return i < 0 ? nullptr : objs_[size_t(i)].second.data();
 }
 
 void TPropAccessor::ensureNestedCache() {
@@ -151,7 +172,7 @@ String TPropAccessor::GetValue(const String& fieldName) {
     const qsizetype i = findKey(objs_, name.left(dot - 1));
     if (i < 0)
         return String();
-    return BindNested(objs_[size_t(i)].second->RTTIObject()).GetValue(name.mid(dot));
+    return BindNested(objs_[size_t(i)].second).GetValue(name.mid(dot));
 }
 
 void TPropAccessor::SetValue(const String& fieldName, const String& value) {
@@ -160,7 +181,17 @@ void TPropAccessor::SetValue(const String& fieldName, const String& value) {
     const String name = fieldName.left(MaxNameLength);
     if (!value.isEmpty())
         return rtl::SetPropText(target_, name, value);
-    const TPropInfo p = rtl::GetPropInfo(target_, name);
+    assign(rtl::GetPropInfo(target_, name), name, value);
+}
+
+void TPropAccessor::SetListedValue(int index, const String& value) {
+    if (target_)
+        assign(PropInfo(index), propertynames(index), value);
+}
+
+void TPropAccessor::assign(const TPropInfo& p, const String& name, const String& value) {
+    if (!value.isEmpty())
+        return rtl::SetPropText(target_, p, value);
     i_ = p.Kind;
     if (p.Kind == tkEnumeration)
         return rtl::SetPropOrdinal(target_, p, 0);

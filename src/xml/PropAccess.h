@@ -41,13 +41,13 @@ public:
     void setFindTypes(TTypeKinds kinds) { findTypes_ = kinds; }
 
     // The listed properties, in property order, by zero-based index (EListError outside).
-    int propertyCount() const { return int(props_.size()); }
+    int propertyCount() const;
     String propertynames(int index) const;    // upper-case name
     TTypeKind propertyTypes(int index) const; // kind
     String propertyVarTypes(int index) const; // declared type name
     int indexof(const String& name) const;    // by name, case ignored; -1 if not listed
 
-    // The listed object properties, each with the child enabler bound to its object.
+    // The listed object properties, each with the object it held at binding time.
     int ChildObjectCount() const { return int(objs_.size()); }
     String ChildObjectName(int index) const; // upper-case name; EListError outside
     // The object the named object property held at binding time; none if not listed or empty.
@@ -74,6 +74,8 @@ protected:
     // members and any other kind empty text; a failure of the latter is shown in a message box
     // (gui::MessageBox, "%s: %s\r\nError setting %s on %s") and not raised.
     void SetValue(const String& fieldName, const String& value);
+    // Likewise for the listed property at an index (EListError outside).
+    void SetListedValue(int index, const String& value);
     TMethod GetMethod(const String& fieldName) const;
     void SetMethod(const String& fieldName, const TMethod& method);
 
@@ -88,13 +90,20 @@ protected:
 
 private:
     bool onPath(const QObject* target) const;
+    const std::pair<String, TPropInfo>& listed(int index) const; // EListError outside
+    void assign(const TPropInfo& p, const String& name, const String& value);
     void ensureNestedCache();
     void clearLists();
 
+    // The properties a class lists for a FindTypes, with their upper-case names: made once per
+    // class and shared by every binding to an instance of it.
+    struct Listing;
+    static std::shared_ptr<const Listing> ListingOf(const QMetaObject* cls, TTypeKinds kinds);
+
     TTypeKind i_ = tkUnknown;
     QPointer<QObject> target_;
-    std::vector<std::pair<String, TPropInfo>> props_;
-    std::vector<std::pair<String, std::unique_ptr<TPropAccessor>>> objs_;
+    std::shared_ptr<const Listing> listing_;
+    std::vector<std::pair<String, QPointer<QObject>>> objs_;
     String tagName_;
     String tagClassType_;
     std::unique_ptr<TPropAccessor> nestedCache_;

@@ -22,13 +22,25 @@ QStringList splitInTag(const String& list) {
     return names;
 }
 
-template <class Step> void renaming(const String& message, Step step) {
+// Runs the step; a failure leaves with the message made by `message` instead of its own.
+template <class Message, class Step> void renaming(Message message, Step step) {
     try {
         step();
     } catch (Exception& e) {
-        e.setMessage(message);
+        e.setMessage(message());
         throw;
     }
+}
+
+void appendElement(String& out, const String& name, const String& value) {
+    out += u'<';
+    out += name;
+    out += u'>';
+    out += value;
+    out += u"</";
+    out += name;
+    out += u'>';
+    out += LineEnd;
 }
 
 } // namespace
@@ -54,120 +66,174 @@ String TXMLObjectMapper::itemTag() const {
     return rtl::ClassName(collection->ItemClass()).mid(1);
 }
 
-String TXMLObjectMapper::GetXML() {
-    const QStringList inTag = splitInTag(InTagProperties());
-    String text = u'<' + TagName();
-    if (ShowType())
-        text += QStringLiteral(" TYPE=\"") + TagClassType() + u'"';
-    if (!ObjectID().isEmpty())
-        text += QStringLiteral(" ID=\"") + ObjectID() + u'"';
-    if (!InTagProperties().isEmpty())
-        for (int i = 0; i < propertyCount(); ++i)
-            if (isInTag(i, inTag))
-                text += u' ' + propertynames(i) + QStringLiteral("=\"") +
-                        GetValue(propertynames(i)) + QStringLiteral("\" ");
-    text += u'>' + LineEnd;
+TXMLObjectMapper* TXMLObjectMapper::direct(TCustomXMLMapper& mapper) {
+    // A descendant may give its own text methods; this class's own are called without the
+    // detour through text.
+    return mapper.metaObject() == &staticMetaObject ? static_cast<TXMLObjectMapper*>(&mapper)
+                                                    : nullptr;
+}
 
-    for (int i = 0; i < propertyCount(); ++i) {
-        const String name = propertynames(i);
-        if (propertyTypes(i) != tkClass && !isInTag(i, inTag))
-            text +=
-                u'<' + name + u'>' + GetValue(name) + QStringLiteral("</") + name + u'>' + LineEnd;
+void TXMLObjectMapper::writeNested(String& out, QObject* object, const String& tagName) {
+    TCustomXMLMapper& mapper = nested(object, tagName);
+    if (TXMLObjectMapper* same = direct(mapper))
+        same->writeXML(out);
+    else
+        out += mapper.GetXML();
+}
+
+void TXMLObjectMapper::readNested(QObject* object, const String& tagName, const TXNode& element) {
+    TCustomXMLMapper& mapper = nested(object, tagName);
+    if (TXMLObjectMapper* same = direct(mapper))
+        same->readNode(element);
+    else
+        mapper.SetXML(element.XML());
+}
+
+String TXMLObjectMapper::GetXML() {
+    String text;
+    writeXML(text);
+    return text;
+}
+
+void TXMLObjectMapper::writeXML(String& out) {
+    const bool anyInTag = !InTagProperties().isEmpty();
+    const QStringList inTag = anyInTag ? splitInTag(InTagProperties()) : QStringList();
+    out += u'<';
+    out += TagName();
+    if (ShowType()) {
+        out += u" TYPE=\"";
+        out += TagClassType();
+        out += u'"';
     }
+    if (!ObjectID().isEmpty()) {
+        out += u" ID=\"";
+        out += ObjectID();
+        out += u'"';
+    }
+    if (anyInTag)
+        for (int i = 0; i < propertyCount(); ++i)
+            if (isInTag(i, inTag)) {
+                out += u' ';
+                out += propertynames(i);
+                out += u"=\"";
+                out += rtl::GetPropText(RTTIObject(), PropInfo(i));
+                out += u"\" ";
+            }
+    out += u'>';
+    out += LineEnd;
+
+    for (int i = 0; i < propertyCount(); ++i)
+        if (propertyTypes(i) != tkClass && !(anyInTag && isInTag(i, inTag)))
+            appendElement(out, propertynames(i), rtl::GetPropText(RTTIObject(), PropInfo(i)));
     for (int i = 0; i < propertyCount(); ++i) {
-        const String name = propertynames(i);
         if (propertyTypes(i) != tkClass)
             continue;
+        const String name = propertynames(i);
         if (QObject* object = ChildObject(name))
-            renaming(QStringLiteral("Error Outputting for property [%1]").arg(name),
-                     [&] { text += nested(object, name).GetXML(); });
+            renaming([&] { return QStringLiteral("Error Outputting for property [%1]").arg(name); },
+                     [&] { writeNested(out, object, name); });
     }
 
     QObject* target = Repeated() ? nullptr : RTTIObject();
     if (const auto* lines = qobject_cast<const TStrings*>(target))
-        for (int i = 0; i < lines->Count(); ++i)
-            text += QStringLiteral("<LINE INDEX=\"%1\">").arg(i) + lines->Strings(i) +
-                    QStringLiteral("</LINE>");
+        for (int i = 0; i < lines->Count(); ++i) {
+            out += u"<LINE INDEX=\"";
+            out += String::number(i);
+            out += u"\">";
+            out += lines->Strings(i);
+            out += u"</LINE>";
+        }
     if (const auto* collection = qobject_cast<const TCollection*>(target)) {
         const String tag = itemTag();
         for (int i = 0; i < collection->Count(); ++i)
-            text += nested(collection->Items(i), tag).GetXML();
+            writeNested(out, collection->Items(i), tag);
     }
     if (xml::IsComponent(target)) {
         if (const QList<QObject*> owned = xml::OwnedComponents(target); !owned.isEmpty()) {
-            text += QStringLiteral("<_COMPONENTS>");
+            out += u"<_COMPONENTS>";
             for (QObject* component : owned)
-                text += nested(component, rtl::Trim(component->objectName())).GetXML();
-            text += QStringLiteral("</_COMPONENTS>");
+                writeNested(out, component, rtl::Trim(component->objectName()));
+            out += u"</_COMPONENTS>";
         }
     }
-    return text + QStringLiteral("</") + TagName() + u'>' + LineEnd;
+    out += u"</";
+    out += TagName();
+    out += u'>';
+    out += LineEnd;
 }
 
 void TXMLObjectMapper::SetXML(const String& text) {
     node_->setShortTags(true);
     node_->setXML(text);
+    readNode(*node_);
+}
+
+void TXMLObjectMapper::readNode(const TXNode& node) {
     if (!RTTIObject() || Repeated())
         return;
-    const QStringList inTag = splitInTag(InTagProperties());
+    const bool anyInTag = !InTagProperties().isEmpty();
+    const QStringList inTag = anyInTag ? splitInTag(InTagProperties()) : QStringList();
     for (int i = 0; i < propertyCount(); ++i) {
         const String name = propertynames(i);
-        if (isInTag(i, inTag)) {
-            if (node_->Properties()->IndexOfName(name) >= 0)
-                SetValue(name, node_->Properties()->Values(name));
+        if (anyInTag && isInTag(i, inTag)) {
+            if (node.Properties()->IndexOfName(name) >= 0)
+                SetValue(name, node.Properties()->Values(name));
             continue;
         }
-        const int found = node_->IndexByName(name);
+        const int found = node.IndexByName(name);
         if (found < 0)
             continue;
-        const TXNode* element = node_->ChildNode(found);
+        const TXNode* element = node.ChildNode(found);
         if (propertyTypes(i) != tkClass)
-            SetValue(name, element->StoredValue());
+            SetListedValue(i, element->StoredValue());
         else if (QObject* object = ChildObject(name))
-            nested(object, name).SetXML(element->XML());
+            readNested(object, name, *element);
     }
     if (auto* lines = qobject_cast<TStrings*>(RTTIObject())) {
         lines->Clear();
-        for (int i = 0; i < node_->ChildNodeCount(); ++i)
-            lines->Add(node_->ChildNode(i)->Body());
+        for (int i = 0; i < node.ChildNodeCount(); ++i)
+            lines->Add(node.ChildNode(i)->Body());
     }
     if (qobject_cast<TCollection*>(RTTIObject()))
-        readCollection();
+        readCollection(node);
     if (xml::IsComponent(RTTIObject()))
-        readComponents();
+        readComponents(node);
 }
 
-void TXMLObjectMapper::readCollection() {
+void TXMLObjectMapper::readCollection(const TXNode& node) {
     auto* collection = qobject_cast<TCollection*>(RTTIObject());
     const String tag = itemTag();
     collection->Clear();
-    for (int i = 0; i < node_->ChildNodeCount(); ++i) {
-        const TXNode* element = node_->ChildNode(i);
+    for (int i = 0; i < node.ChildNodeCount(); ++i) {
+        const TXNode* element = node.ChildNode(i);
         if (element->ChildNodeCount() == 0)
             continue;
         const String type = element->Properties()->Values(QStringLiteral("TYPE"));
-        renaming(QStringLiteral("Error Handling class [%1]").arg(type), [&] {
-            std::unique_ptr<QObject> made(rtl::CreateInstance(rtl::FindClass(type), collection));
-            auto* item = qobject_cast<TCollectionItem*>(made.get());
-            if (!item)
-                throw EClassCreateError(QStringLiteral("%1 is no collection item class").arg(type));
-            made.release();
-            item->setCollection(collection);
-            nested(item, tag).SetXML(element->XML());
-        });
+        renaming([&] { return QStringLiteral("Error Handling class [%1]").arg(type); },
+                 [&] {
+                     std::unique_ptr<QObject> made(
+                         rtl::CreateInstance(rtl::FindClass(type), collection));
+                     auto* item = qobject_cast<TCollectionItem*>(made.get());
+                     if (!item)
+                         throw EClassCreateError(
+                             QStringLiteral("%1 is no collection item class").arg(type));
+                     made.release();
+                     item->setCollection(collection);
+                     readNested(item, tag, *element);
+                 });
     }
 }
 
-void TXMLObjectMapper::readComponents() {
-    const int found = node_->IndexByName(QStringLiteral("_COMPONENTS"));
+void TXMLObjectMapper::readComponents(const TXNode& node) {
+    const int found = node.IndexByName(QStringLiteral("_COMPONENTS"));
     if (found < 0)
         return;
-    const TXNode* list = node_->ChildNode(found);
+    const TXNode* list = node.ChildNode(found);
     for (int i = 0; i < list->ChildNodeCount(); ++i) {
         const TXNode* element = list->ChildNode(i);
         const TClass cls = rtl::FindClass(element->Properties()->Values(QStringLiteral("TYPE")));
         QObject* component = xml::CreateOwnedComponent(cls, RTTIObject(), element->Tag());
-        nested(component, element->Tag()).SetXML(element->XML());
+        readNested(component, element->Tag(), *element);
     }
 }
 

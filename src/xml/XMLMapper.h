@@ -44,8 +44,13 @@ private:
     TCustomXMLMapper& nested(QObject* target, const String& tagName);
     bool isInTag(int index, const QStringList& inTagNames) const;
     String itemTag() const;
-    void readCollection();
-    void readComponents();
+    static TXMLObjectMapper* direct(TCustomXMLMapper& mapper);
+    void writeXML(String& out);
+    void writeNested(String& out, QObject* object, const String& tagName);
+    void readNode(const TXNode& node);
+    void readNested(QObject* object, const String& tagName, const TXNode& element);
+    void readCollection(const TXNode& node);
+    void readComponents(const TXNode& node);
 
     std::unique_ptr<TXNode> node_;
 };

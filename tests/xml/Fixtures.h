@@ -250,3 +250,40 @@ public:
     using TXMLObjectMapper::SetMethod;
     using TXMLObjectMapper::SetValue;
 };
+
+// An item of the random graphs: values of every kind, an object with its own object, a list.
+class TSampleItem : public TCollectionItem {
+    Q_OBJECT
+    Q_PROPERTY(int Key READ Key WRITE setKey)
+    Q_PROPERTY(TValues* Values READ Values)
+    Q_PROPERTY(TOrder* Order READ Order)
+    Q_PROPERTY(TStringList* Notes READ Notes)
+    KOLVA_FIELD(int, Key)
+
+public:
+    using TCollectionItem::TCollectionItem;
+    TValues* Values() { return &values_; }
+    TOrder* Order() { return &order_; }
+    TStringList* Notes() { return &notes_; }
+
+private:
+    TValues values_;
+    TOrder order_;
+    TStringList notes_;
+};
+
+class TSampleGraph : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(QString Title READ Title WRITE setTitle)
+    Q_PROPERTY(TCollection* Items READ Items)
+    Q_PROPERTY(TLink* Chain READ Chain)
+    KOLVA_FIELD(QString, Title)
+
+public:
+    TCollection* Items() { return &items_; }
+    TLink* Chain() { return &chain_; }
+
+private:
+    TCollection items_{&TSampleItem::staticMetaObject};
+    TLink chain_;
+};

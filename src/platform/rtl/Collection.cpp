@@ -34,6 +34,11 @@ void TCollection::Delete(int index) {
 }
 
 void TCollection::Clear() {
+    // Let go of the items as children first to last, where Qt finds each at the front of the
+    // child list: freed last first while still children, every item would search the whole list.
+    for (TCollectionItem* item : std::as_const(items_))
+        if (item->parent() == this)
+            item->setParent(nullptr);
     while (!items_.isEmpty())
         std::unique_ptr<TCollectionItem> item(items_.last());
 }
@@ -43,15 +48,21 @@ TCollectionItem::TCollectionItem(TCollection* ACollection) {
 }
 
 TCollectionItem::~TCollectionItem() {
-    if (collection_)
-        collection_->items_.removeOne(this);
+    leave();
+}
+
+void TCollectionItem::leave() {
+    // From the back: the collection frees its items last first.
+    if (!collection_)
+        return;
+    if (const qsizetype at = collection_->items_.lastIndexOf(this); at >= 0)
+        collection_->items_.removeAt(at);
 }
 
 void TCollectionItem::setCollection(TCollection* collection) {
     if (collection == collection_)
         return;
-    if (collection_)
-        collection_->items_.removeOne(this);
+    leave();
     collection_ = collection;
     setParent(collection);
     if (collection)

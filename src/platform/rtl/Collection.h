@@ -50,5 +50,6 @@ public:
     int Index() const;
 
 private:
+    void leave();
     TCollection* collection_ = nullptr;
 };

@@ -1,9 +1,9 @@
 #include "platform/rtl/Format.h"
 
-#include <cmath>
-#include <cstdio>
-
 #include "platform/rtl/Exception.h"
+
+#include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -187,9 +187,12 @@ struct Decimal {
 };
 
 Decimal expand(double magnitude) {
+    // The digits printf's "%.16e" gives, without its locale and stream machinery.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.16e", magnitude);
-    const String text = String::fromLatin1(buffer);
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 16)
+            .ptr;
+    const String text = String::fromLatin1(buffer, end - buffer);
     const qsizetype e = text.indexOf(u'e');
     return {text.left(e).remove(u'.'), text.mid(e + 1).toInt()};
 }
