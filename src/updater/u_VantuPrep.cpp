@@ -29,6 +29,7 @@ TVantuPrep::TVantuPrep() : FReg(std::make_unique<TRegistry>(KEY_ALL_ACCESS)) {
 TVantuPrep::~TVantuPrep() = default;
 
 TVantuStartFlag TVantuPrep::GetStartFlag() {
+    const TRegistry::ReadScope oneLook(*FReg);
     if (!FReg->KeyExists(kKey) || !FReg->OpenKey(kKey, true))
         return stNoFlag;
     const OpenKey guard(*FReg);
@@ -38,6 +39,7 @@ TVantuStartFlag TVantuPrep::GetStartFlag() {
 }
 
 String TVantuPrep::GetParams() {
+    const TRegistry::ReadScope oneLook(*FReg);
     if (!FReg->KeyExists(kKey) || !FReg->OpenKey(kKey, true))
         return String();
     const OpenKey guard(*FReg);

@@ -24,6 +24,19 @@ struct TRegistry::Impl {
     QStringList current; // names of the open key
     String currentPath;  // as the caller wrote it
     unsigned keyAccess = 0;
+    int readScopes = 0;
+    mutable std::unique_ptr<registry::StoreReader> sharedReader; // while a ReadScope lives
+
+    // The reader for one call: the scope's shared one, else one of its own.
+    template <typename Ask> auto read(Ask ask) const {
+        if (readScopes == 0) {
+            registry::StoreReader reader(root);
+            return ask(reader);
+        }
+        if (!sharedReader)
+            sharedReader = std::make_unique<registry::StoreReader>(root);
+        return ask(*sharedReader);
+    }
 
     // The key `key` names: from the root with a leading backslash or with no key open, else
     // below the open key.
@@ -47,7 +60,7 @@ struct TRegistry::Impl {
     std::optional<TRegValue> value(const String& name) const {
         if (!open)
             return std::nullopt;
-        return registry::StoreReader(root).Value(current, name);
+        return read([&](registry::StoreReader& r) { return r.Value(current, name); });
     }
 
     [[noreturn]] static void ReadError(const String& name) {
@@ -72,8 +85,9 @@ struct TRegistry::Impl {
         return v;
     }
 
-    bool apply(Change change) const {
+    bool apply(Change change) {
         change.root = root;
+        sharedReader.reset(); // a hive it created or changed is looked at afresh
         try {
             registry::ApplyChanges({change});
             return true;
@@ -99,6 +113,7 @@ void TRegistry::setRootKey(HKEY root) {
     if (root == d_->root)
         return;
     d_->root = root;
+    d_->sharedReader.reset();
     CloseKey();
 }
 
@@ -114,7 +129,7 @@ bool TRegistry::OpenKey(const String& key, bool canCreate) {
     const auto names = d_->resolve(key, &fromCurrent);
     if (!names)
         return false;
-    if (!registry::StoreReader(d_->root).KeyExists(*names)) {
+    if (!d_->read([&](registry::StoreReader& r) { return r.KeyExists(*names); })) {
         if (!canCreate || (fromCurrent && !(d_->keyAccess & KEY_CREATE_SUB_KEY)) ||
             !d_->apply({Change::CreateKey, 0, *names, {}, {}}))
             return false;
@@ -125,7 +140,7 @@ bool TRegistry::OpenKey(const String& key, bool canCreate) {
 
 bool TRegistry::OpenKeyReadOnly(const String& key) {
     const auto names = d_->resolve(key);
-    if (!names || !registry::StoreReader(d_->root).KeyExists(*names))
+    if (!names || !d_->read([&](registry::StoreReader& r) { return r.KeyExists(*names); }))
         return false;
     d_->access = KEY_READ;
     d_->change(*names, KEY_READ);
@@ -141,7 +156,7 @@ bool TRegistry::CreateKey(const String& key) {
 
 bool TRegistry::KeyExists(const String& key) const {
     const auto names = d_->resolve(key);
-    return names && registry::StoreReader(d_->root).KeyExists(*names);
+    return names && d_->read([&](registry::StoreReader& r) { return r.KeyExists(*names); });
 }
 
 bool TRegistry::DeleteKey(const String& key) {
@@ -165,20 +180,23 @@ String TRegistry::CurrentPath() const {
 }
 
 bool TRegistry::HasSubKeys() const {
-    return d_->open && !registry::StoreReader(d_->root).SubKeys(d_->current).isEmpty();
+    return d_->open &&
+           !d_->read([&](registry::StoreReader& r) { return r.SubKeys(d_->current); }).isEmpty();
 }
 
 void TRegistry::GetKeyNames(TStringList& strings) const {
     strings.Clear();
     if (d_->open)
-        for (const String& name : registry::StoreReader(d_->root).SubKeys(d_->current))
+        for (const String& name :
+             d_->read([&](registry::StoreReader& r) { return r.SubKeys(d_->current); }))
             strings.Add(name);
 }
 
 void TRegistry::GetValueNames(TStringList& strings) const {
     strings.Clear();
     if (d_->open)
-        for (const String& name : registry::StoreReader(d_->root).ValueNames(d_->current))
+        for (const String& name :
+             d_->read([&](registry::StoreReader& r) { return r.ValueNames(d_->current); }))
             strings.Add(name);
 }
 
@@ -243,6 +261,15 @@ QStringList TRegistry::ReadMultiString(const String& name) const {
 
 std::optional<TRegValue> TRegistry::ReadValue(const String& name) const {
     return d_->value(name);
+}
+
+TRegistry::ReadScope::ReadScope(const TRegistry& registry) : registry_(registry) {
+    ++registry_.d_->readScopes;
+}
+
+TRegistry::ReadScope::~ReadScope() {
+    if (--registry_.d_->readScopes == 0)
+        registry_.d_->sharedReader.reset();
 }
 
 void TRegistry::WriteString(const String& name, const String& value) {

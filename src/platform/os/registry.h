@@ -117,6 +117,21 @@ public:
     void WriteMultiString(const String& name, const QStringList& value);
     void WriteValue(const String& name, const TRegValue& value);
 
+    // While a ReadScope lives, the registry's reads share one look at the hive instead of
+    // opening it for every call: for a few reads that belong together. A change made meanwhile
+    // through this registry is seen by the reads after it; writers elsewhere wait until the
+    // scope ends, so it holds a few reads and no writes through another registry.
+    class ReadScope {
+    public:
+        explicit ReadScope(const TRegistry& registry);
+        ~ReadScope();
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+
+    private:
+        const TRegistry& registry_;
+    };
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d_;

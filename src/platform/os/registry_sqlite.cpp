@@ -240,7 +240,9 @@ HiveDb HiveDb::OpenForRead(Hive hive) {
         return HiveDb(std::move(conn));
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    if (!conn->isHive(conn->schemas.front(), false))
+    // One read transaction for all the questions: one lock and one look at the file instead of
+    // one per statement; closing the connection ends it.
+    if (!conn->exec(u"BEGIN"_s) || !conn->isHive(conn->schemas.front(), false))
         conn->db.reset();
     return HiveDb(std::move(conn));
 }

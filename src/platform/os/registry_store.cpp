@@ -3,6 +3,7 @@
 #include "platform/os/registry_view_p.h"
 #include "platform/rtl/Format.h"
 
+#include <QHash>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -122,6 +123,9 @@ struct StoreReader::Impl {
     std::optional<HiveDb> db;
     const RegistryView* loadedView = nullptr;
     ViewKey viewTop;
+    // Answers already given by the hive: a reader is one look at it, asked the same twice.
+    QHash<String, bool> keysFound;
+    QHash<std::pair<String, String>, std::optional<TRegValue>> valuesFound;
 
     HiveDb& hiveDb() {
         if (!db)
@@ -149,7 +153,13 @@ bool StoreReader::KeyExists(const QStringList& key) {
         return false;
     if (const RegistryView* view = ViewOf(d_->root, key))
         return d_->viewKey(*view, key) != nullptr;
-    return AboveView(d_->root, key) || d_->hiveDb().KeyExists(*d_->hive, FoldPath(key));
+    if (AboveView(d_->root, key))
+        return true;
+    const String fold = FoldPath(key);
+    const auto known = d_->keysFound.constFind(fold);
+    if (known != d_->keysFound.cend())
+        return *known;
+    return d_->keysFound[fold] = d_->hiveDb().KeyExists(*d_->hive, fold);
 }
 
 QStringList StoreReader::SubKeys(const QStringList& key) {
@@ -201,7 +211,13 @@ std::optional<TRegValue> StoreReader::Value(const QStringList& key, const String
         const TRegValue* value = node ? node->value(name) : nullptr;
         return value ? std::optional<TRegValue>(*value) : std::nullopt;
     }
-    return d_->hiveDb().Value(*d_->hive, FoldPath(key), name);
+    std::pair<String, String> asked{FoldPath(key), Fold(name)};
+    const auto known = d_->valuesFound.constFind(asked);
+    if (known != d_->valuesFound.cend())
+        return *known;
+    auto value = d_->hiveDb().Value(*d_->hive, asked.first, name);
+    d_->valuesFound.insert(std::move(asked), value);
+    return value;
 }
 
 namespace {

@@ -168,6 +168,28 @@ TEST_F(RegistryTest, LeadingBackslashCountsFromTheRootOtherwiseFromTheOpenKey) {
     EXPECT_TRUE(reg.OpenKey(QString(255, 'k'), true));
 }
 
+TEST_F(RegistryTest, ReadScopeSeesItsOwnChangesAndEndsWithNoLockHeld) {
+    TRegistry reg;
+    {
+        const TRegistry::ReadScope scope(reg);
+        EXPECT_FALSE(reg.KeyExists(kVantu)); // no hive yet
+        ASSERT_TRUE(reg.OpenKey(kVantu, true));
+        EXPECT_TRUE(reg.KeyExists(kVantu));
+        EXPECT_FALSE(reg.ValueExists("State"));
+        reg.WriteInteger("State", 1);
+        EXPECT_EQ(reg.ReadInteger("State"), 1);
+        reg.WriteInteger("State", 2);
+        EXPECT_EQ(reg.ReadInteger("State"), 2);
+        reg.DeleteValue("State");
+        EXPECT_FALSE(reg.ValueExists("State"));
+    }
+    // Another registry writes at once: the scope held the hive no longer than it lived.
+    TRegistry other;
+    ASSERT_TRUE(other.OpenKey(kVantu, false));
+    other.WriteInteger("State", 3);
+    EXPECT_EQ(reg.ReadInteger("State"), 3);
+}
+
 TEST_F(RegistryTest, RootsLiveInTheirOwnHives) {
     TRegistry machine;
     machine.setRootKey(HKEY_LOCAL_MACHINE);
