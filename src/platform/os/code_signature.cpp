@@ -5,7 +5,9 @@
 
 #include <QFile>
 #include <QtEndian>
-#include <cstring>
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 
 namespace os {
 
@@ -14,12 +16,14 @@ namespace {
 constexpr quint8 kPkeyIdPkcs7 = 2;
 constexpr quint16 kWinCertTypePkcsSignedData = 0x0002;
 
-quint16 Le16(const QByteArray& data, qsizetype at) {
-    return qFromLittleEndian<quint16>(data.constData() + at);
-}
+// A window large enough that reading costs few system calls, small enough to stay in cache.
+constexpr qint64 kWindowSize = 256 * 1024;
 
-quint32 Le32(const QByteArray& data, qsizetype at) {
-    return qFromLittleEndian<quint32>(data.constData() + at);
+SignatureCheck Unreadable(const String& reason) {
+    SignatureCheck check;
+    check.status = SignatureStatus::Unreadable;
+    check.reason = reason;
+    return check;
 }
 
 detail::Framed Failure(SignatureStatus status, const String& reason) {
@@ -42,39 +46,33 @@ SignaturePolicy ComponentSignaturePolicy() {
 
 SignatureCheck VerifyCodeSignature(const String& fileName, const SignaturePolicy& policy) {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        SignatureCheck check;
-        check.status = SignatureStatus::Unreadable;
-        check.reason = QStringLiteral("bestand niet te openen: ") + file.errorString();
-        return check;
+    if (!file.open(QIODevice::ReadOnly))
+        return Unreadable(QStringLiteral("bestand niet te openen: ") + file.errorString());
+    try {
+        // The one descriptor is both parsed and hashed, so the bytes checked are the ones read.
+        if (!file.isSequential()) {
+            detail::FileBytes bytes(file);
+            return detail::Verify(bytes, policy);
+        }
+        const QByteArray all = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return Unreadable(QStringLiteral("bestand niet te lezen: ") + file.errorString());
+        detail::MemoryBytes bytes(all);
+        return detail::Verify(bytes, policy);
+    } catch (const detail::EUnreadable& e) {
+        return Unreadable(QStringLiteral("bestand niet te lezen: ") + e.reason);
     }
-    // A mapping spares a copy of a large component; a file that cannot be mapped (empty, or
-    // not a regular file) is read instead.
-    const qint64 size = file.size();
-    if (uchar* mapped = size > 0 ? file.map(0, size) : nullptr) {
-        const QByteArray view =
-            QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size);
-        SignatureCheck check = VerifyCodeSignature(view, policy);
-        file.unmap(mapped);
-        return check;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        SignatureCheck check;
-        check.status = SignatureStatus::Unreadable;
-        check.reason = QStringLiteral("bestand niet te lezen: ") + file.errorString();
-        return check;
-    }
-    return VerifyCodeSignature(bytes, policy);
 }
 
 bool IsPeImage(const QByteArray& file) {
+    detail::MemoryBytes bytes(file);
     detail::PeLayout layout;
-    return detail::ReadPeLayout(file, layout);
+    return detail::ReadPeLayout(bytes, layout);
 }
 
 bool HasAppendedSignature(const QByteArray& file) {
-    return file.endsWith(QByteArrayView(kAppendedMagic, kAppendedMagicSize));
+    detail::MemoryBytes bytes(file);
+    return detail::EndsInAppendedMagic(bytes);
 }
 
 QByteArray AppendSignature(const QByteArray& content, const QByteArray& pkcs7) {
@@ -92,18 +90,72 @@ QByteArray AppendSignature(const QByteArray& content, const QByteArray& pkcs7) {
 
 namespace detail {
 
-bool ReadPeLayout(const QByteArray& file, PeLayout& layout) {
-    if (file.size() < 0x40 || !file.startsWith("MZ"))
+QByteArray SignedBytes::read(qint64 offset, qint64 length) {
+    QByteArray bytes;
+    bytes.reserve(length);
+    for (qint64 done = 0; done < length;) {
+        const QByteArrayView part = view(offset + done, length - done);
+        bytes.append(part);
+        done += part.size();
+    }
+    return bytes;
+}
+
+void SignedBytes::hash(QCryptographicHash& hash, qint64 offset, qint64 length) {
+    for (qint64 done = 0; done < length;) {
+        const QByteArrayView part = view(offset + done, length - done);
+        hash.addData(part);
+        done += part.size();
+    }
+}
+
+quint16 SignedBytes::le16(qint64 at) {
+    return qFromLittleEndian<quint16>(read(at, 2).constData());
+}
+
+quint32 SignedBytes::le32(qint64 at) {
+    return qFromLittleEndian<quint32>(read(at, 4).constData());
+}
+
+FileBytes::FileBytes(QFile& file) : descriptor_(file.handle()), size_(file.size()) {}
+
+QByteArrayView FileBytes::view(qint64 offset, qint64 length) {
+    if (offset < windowAt_ || offset >= windowAt_ + windowSize_) {
+        if (window_.isEmpty())
+            window_.resize(kWindowSize);
+        const qint64 wanted = std::min(kWindowSize, size_ - offset);
+        qint64 got = 0;
+        while (got < wanted) {
+            const ssize_t n = ::pread(descriptor_, window_.data() + got, size_t(wanted - got),
+                                      off_t(offset + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw EUnreadable{qt_error_string(errno)};
+            if (n == 0)
+                throw EUnreadable{QStringLiteral("het bestand werd korter tijdens de controle")};
+            got += n;
+        }
+        windowAt_ = offset;
+        windowSize_ = wanted;
+    }
+    const qint64 at = offset - windowAt_;
+    return QByteArrayView(window_).sliced(at, std::min(length, windowSize_ - at));
+}
+
+bool ReadPeLayout(SignedBytes& file, PeLayout& layout) {
+    const qint64 size = file.size();
+    if (size < 0x40 || file.read(0, 2) != "MZ")
         return false;
-    const qsizetype nt = Le32(file, 0x3C);
-    if (nt < 0x40 || nt > file.size() - 24 || std::memcmp(file.constData() + nt, "PE\0\0", 4) != 0)
+    const qint64 nt = file.le32(0x3C);
+    if (nt < 0x40 || nt > size - 24 || file.read(nt, 4) != QByteArrayView("PE\0\0", 4))
         return false;
-    const qsizetype optionalSize = Le16(file, nt + 4 + 16);
-    const qsizetype opt = nt + 24;
-    if (opt + 2 > file.size())
+    const qint64 optionalSize = file.le16(nt + 4 + 16);
+    const qint64 opt = nt + 24;
+    if (opt + 2 > size)
         return false;
-    qsizetype countAt = 0;
-    switch (Le16(file, opt)) {
+    qint64 countAt = 0;
+    switch (file.le16(opt)) {
     case 0x10B:
         countAt = opt + 92;
         break; // PE32
@@ -113,39 +165,45 @@ bool ReadPeLayout(const QByteArray& file, PeLayout& layout) {
     default:
         return false;
     }
-    if (countAt + 4 > file.size() || countAt + 4 > opt + optionalSize)
+    if (countAt + 4 > size || countAt + 4 > opt + optionalSize)
         return false;
     layout = PeLayout();
     layout.checksum = opt + 64;
-    const qsizetype directories = countAt + 4;
-    const qsizetype entry = directories + 4 * 8;
-    if (Le32(file, countAt) > 4 && entry + 8 <= opt + optionalSize && entry + 8 <= file.size()) {
+    const qint64 directories = countAt + 4;
+    const qint64 entry = directories + 4 * 8;
+    if (file.le32(countAt) > 4 && entry + 8 <= opt + optionalSize && entry + 8 <= size) {
         layout.securityEntry = entry;
-        layout.tableOffset = Le32(file, entry);
-        layout.tableSize = Le32(file, entry + 4);
+        layout.tableOffset = file.le32(entry);
+        layout.tableSize = file.le32(entry + 4);
     }
     return true;
 }
 
-QByteArray AuthenticodeHash(const QByteArray& file, const PeLayout& layout,
+QByteArray AuthenticodeHash(SignedBytes& file, const PeLayout& layout,
                             QCryptographicHash::Algorithm algorithm) {
     QCryptographicHash hash(algorithm);
-    const QByteArrayView bytes(file);
-    hash.addData(bytes.first(layout.checksum));
-    hash.addData(bytes.sliced(layout.checksum + 4, layout.securityEntry - layout.checksum - 4));
-    const qsizetype afterEntry = layout.securityEntry + 8;
-    hash.addData(bytes.sliced(afterEntry, qsizetype(layout.tableOffset) - afterEntry));
+    file.hash(hash, 0, layout.checksum);
+    file.hash(hash, layout.checksum + 4, layout.securityEntry - layout.checksum - 4);
+    const qint64 afterEntry = layout.securityEntry + 8;
+    file.hash(hash, afterEntry, qint64(layout.tableOffset) - afterEntry);
     return hash.result();
 }
 
-Framed ExtractAppended(const QByteArray& file) {
-    if (!HasAppendedSignature(file))
+bool EndsInAppendedMagic(SignedBytes& file) {
+    return file.size() >= kAppendedMagicSize &&
+           file.read(file.size() - kAppendedMagicSize, kAppendedMagicSize) ==
+               QByteArrayView(kAppendedMagic, kAppendedMagicSize);
+}
+
+Framed ExtractAppended(SignedBytes& file) {
+    if (!EndsInAppendedMagic(file))
         return Failure(SignatureStatus::NotSigned, QStringLiteral("geen handtekening"));
-    constexpr qsizetype trailer = kAppendedDescriptorSize + kAppendedMagicSize;
+    constexpr qint64 trailer = kAppendedDescriptorSize + kAppendedMagicSize;
     if (file.size() < trailer)
         return Failure(SignatureStatus::Malformed,
                        QStringLiteral("beschrijving van de handtekening ontbreekt"));
-    const char* d = file.constData() + file.size() - trailer;
+    const QByteArray descriptor = file.read(file.size() - trailer, kAppendedDescriptorSize);
+    const char* d = descriptor.constData();
     const bool zeroes =
         d[0] == 0 && d[1] == 0 && d[3] == 0 && d[4] == 0 && d[5] == 0 && d[6] == 0 && d[7] == 0;
     if (quint8(d[2]) != kPkeyIdPkcs7 || !zeroes)
@@ -157,12 +215,12 @@ Framed ExtractAppended(const QByteArray& file) {
                        QStringLiteral("lengte van de handtekening past niet in het bestand"));
     Framed framed;
     framed.status = SignatureStatus::Valid;
-    framed.contentSize = file.size() - trailer - qsizetype(length);
-    framed.pkcs7 = file.mid(framed.contentSize, length);
+    framed.contentSize = file.size() - trailer - qint64(length);
+    framed.pkcs7 = file.read(framed.contentSize, length);
     return framed;
 }
 
-Framed ExtractAuthenticode(const QByteArray& file, const PeLayout& layout) {
+Framed ExtractAuthenticode(SignedBytes& file, const PeLayout& layout) {
     if (layout.securityEntry == 0 || (layout.tableOffset == 0 && layout.tableSize == 0))
         return Failure(SignatureStatus::NotSigned,
                        QStringLiteral("geen Authenticode-handtekening"));
@@ -174,16 +232,16 @@ Framed ExtractAuthenticode(const QByteArray& file, const PeLayout& layout) {
         return Failure(
             SignatureStatus::Malformed,
             QStringLiteral("certificatentabel staat niet aan het einde van het bestand"));
-    const quint32 length = Le32(file, qsizetype(offset));
-    const quint16 revision = Le16(file, qsizetype(offset + 4));
-    const quint16 type = Le16(file, qsizetype(offset + 6));
+    const quint32 length = file.le32(qint64(offset));
+    const quint16 revision = file.le16(qint64(offset + 4));
+    const quint16 type = file.le16(qint64(offset + 6));
     if (length <= 8 || length > size || (revision != 0x0100 && revision != 0x0200) ||
         type != kWinCertTypePkcsSignedData)
         return Failure(SignatureStatus::Malformed,
                        QStringLiteral("certificaat in de tabel is geen PKCS#7-handtekening"));
     Framed framed;
     framed.status = SignatureStatus::Valid;
-    framed.pkcs7 = file.mid(qsizetype(offset + 8), qsizetype(length - 8));
+    framed.pkcs7 = file.read(qint64(offset + 8), qint64(length - 8));
     return framed;
 }
 

@@ -6,6 +6,8 @@
 #include "platform/os/openssl_errors.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <openssl/asn1.h>
@@ -16,6 +18,7 @@
 #include <openssl/pkcs7.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <optional>
 
 namespace os {
 
@@ -145,6 +148,62 @@ bool ReadIndirectData(const ASN1_STRING* sequence, QByteArray& signedBytes,
     return true;
 }
 
+// The signed content of the appended form, bytes [0, end) of the file, as a source for
+// PKCS7_verify: read a window at a time from the file instead of held whole. A failed read ends
+// the data and is kept in `failure`.
+struct ContentSource {
+    detail::SignedBytes* file;
+    qint64 at;
+    qint64 end;
+    std::optional<detail::EUnreadable> failure;
+};
+
+int ContentRead(BIO* bio, char* into, int wanted) {
+    auto* source = static_cast<ContentSource*>(BIO_get_data(bio));
+    if (source->at >= source->end || wanted <= 0)
+        return 0;
+    try {
+        const QByteArrayView part =
+            source->file->view(source->at, std::min<qint64>(wanted, source->end - source->at));
+        std::memcpy(into, part.data(), size_t(part.size()));
+        source->at += part.size();
+        return int(part.size());
+    } catch (const detail::EUnreadable& e) {
+        source->failure = e;
+        return -1;
+    }
+}
+
+long ContentControl(BIO* bio, int command, long, void*) {
+    const auto* source = static_cast<const ContentSource*>(BIO_get_data(bio));
+    switch (command) {
+    case BIO_CTRL_EOF:
+        return source->at >= source->end ? 1 : 0;
+    case BIO_CTRL_PENDING:
+        return long(std::min<qint64>(source->end - source->at, std::numeric_limits<long>::max()));
+    case BIO_CTRL_FLUSH:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+BioPtr ContentBio(ContentSource& source) {
+    static BIO_METHOD* const method = [] {
+        BIO_METHOD* m =
+            BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "kolva signed content");
+        BIO_meth_set_read(m, ContentRead);
+        BIO_meth_set_ctrl(m, ContentControl);
+        return m;
+    }();
+    BioPtr bio(BIO_new(method));
+    if (bio) {
+        BIO_set_data(bio.get(), &source);
+        BIO_set_init(bio.get(), 1);
+    }
+    return bio;
+}
+
 // Loads the trusted roots; null when the file is missing or holds no certificate.
 StorePtr LoadAnchors(const String& fileName) {
     if (fileName.isEmpty())
@@ -162,7 +221,7 @@ StorePtr LoadAnchors(const String& fileName) {
     return count > 0 ? std::move(store) : nullptr;
 }
 
-SignatureCheck VerifySignedData(const QByteArray& file, const detail::Framed& framed, bool pe,
+SignatureCheck VerifySignedData(detail::SignedBytes& file, const detail::Framed& framed, bool pe,
                                 const detail::PeLayout& layout, const SignaturePolicy& policy) {
     const auto* der = reinterpret_cast<const unsigned char*>(framed.pkcs7.constData());
     const unsigned char* p = der;
@@ -192,6 +251,7 @@ SignatureCheck VerifySignedData(const QByteArray& file, const detail::Framed& fr
     const String signerName = CommonName(signer);
 
     PKCS7* contents = p7->d.sign->contents;
+    std::optional<ContentSource> contentSource;
     BioPtr content;
     if (pe) {
         if (contents == nullptr || ObjectText(contents->type) != QLatin1String(kSpcIndirectData) ||
@@ -214,10 +274,8 @@ SignatureCheck VerifySignedData(const QByteArray& file, const detail::Framed& fr
         if (contents == nullptr || !PKCS7_type_is_data(contents) || !PKCS7_get_detached(p7.get()))
             return Result(SignatureStatus::Malformed,
                           QStringLiteral("handtekening is niet los van de inhoud"), signerName);
-        if (framed.contentSize > std::numeric_limits<int>::max())
-            return Result(SignatureStatus::Malformed, QStringLiteral("bestand te groot"),
-                          signerName);
-        content.reset(BIO_new_mem_buf(file.constData(), int(framed.contentSize)));
+        contentSource.emplace(ContentSource{&file, 0, framed.contentSize, std::nullopt});
+        content = ContentBio(*contentSource);
     }
     // The signed content type must be the one carried, or a signature over other data could be
     // presented as one over this.
@@ -229,8 +287,11 @@ SignatureCheck VerifySignedData(const QByteArray& file, const detail::Framed& fr
             return Result(SignatureStatus::Malformed,
                           QStringLiteral("ondertekend inhoudstype klopt niet"), signerName);
     }
-    if (PKCS7_verify(p7.get(), nullptr, nullptr, content.get(), nullptr,
-                     PKCS7_NOVERIFY | PKCS7_BINARY) != 1)
+    const bool verified = PKCS7_verify(p7.get(), nullptr, nullptr, content.get(), nullptr,
+                                       PKCS7_NOVERIFY | PKCS7_BINARY) == 1;
+    if (contentSource && contentSource->failure)
+        throw *contentSource->failure;
+    if (!verified)
         return Result(SignatureStatus::BadDigest,
                       QStringLiteral("handtekening klopt niet bij de inhoud: ") +
                           OpenSslErrorText(),
@@ -268,15 +329,23 @@ SignatureCheck VerifySignedData(const QByteArray& file, const detail::Framed& fr
 
 } // namespace
 
-SignatureCheck VerifyCodeSignature(const QByteArray& file, const SignaturePolicy& policy) {
+namespace detail {
+
+SignatureCheck Verify(SignedBytes& file, const SignaturePolicy& policy) {
     const ErrorQueueGuard errors;
-    detail::PeLayout layout;
-    const bool pe = detail::ReadPeLayout(file, layout);
-    const detail::Framed framed =
-        pe ? detail::ExtractAuthenticode(file, layout) : detail::ExtractAppended(file);
+    PeLayout layout;
+    const bool pe = ReadPeLayout(file, layout);
+    const Framed framed = pe ? ExtractAuthenticode(file, layout) : ExtractAppended(file);
     if (framed.status != SignatureStatus::Valid)
         return Result(framed.status, framed.reason);
     return VerifySignedData(file, framed, pe, layout, policy);
+}
+
+} // namespace detail
+
+SignatureCheck VerifyCodeSignature(const QByteArray& file, const SignaturePolicy& policy) {
+    detail::MemoryBytes bytes(file);
+    return detail::Verify(bytes, policy);
 }
 
 } // namespace os

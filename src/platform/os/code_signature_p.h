@@ -5,7 +5,63 @@
 
 #include <QCryptographicHash>
 
+class QFile;
+
 namespace os::detail {
+
+// The bytes of a file under check, read where they are needed so that a large file is never
+// held whole: a file through its one open descriptor (FileBytes), or bytes in memory.
+class SignedBytes {
+public:
+    SignedBytes() = default;
+    virtual ~SignedBytes() = default;
+    SignedBytes(const SignedBytes&) = delete;
+    SignedBytes& operator=(const SignedBytes&) = delete;
+
+    virtual qint64 size() const = 0;
+    // Some of the `length` (> 0) bytes at `offset`, at least one, all inside size(); valid until
+    // the next call. Raises EUnreadable when the file cannot be read there.
+    virtual QByteArrayView view(qint64 offset, qint64 length) = 0;
+
+    // Exactly the `length` bytes at `offset`.
+    QByteArray read(qint64 offset, qint64 length);
+    // Adds the `length` bytes at `offset` to `hash`.
+    void hash(QCryptographicHash& hash, qint64 offset, qint64 length);
+    quint16 le16(qint64 at);
+    quint32 le32(qint64 at);
+};
+
+// A read of the file that failed, in words for the reason.
+struct EUnreadable {
+    String reason;
+};
+
+class MemoryBytes : public SignedBytes {
+public:
+    explicit MemoryBytes(QByteArrayView bytes) : bytes_(bytes) {}
+    qint64 size() const override { return bytes_.size(); }
+    QByteArrayView view(qint64 offset, qint64 length) override {
+        return bytes_.sliced(offset, length);
+    }
+
+private:
+    QByteArrayView bytes_;
+};
+
+// An open regular file, read a window at a time from its descriptor; its size is taken once.
+class FileBytes : public SignedBytes {
+public:
+    explicit FileBytes(QFile& file);
+    qint64 size() const override { return size_; }
+    QByteArrayView view(qint64 offset, qint64 length) override;
+
+private:
+    int descriptor_;
+    qint64 size_;
+    QByteArray window_;
+    qint64 windowAt_ = 0;
+    qint64 windowSize_ = 0;
+};
 
 // Where Authenticode looks in a PE image.
 struct PeLayout {
@@ -18,11 +74,11 @@ struct PeLayout {
 
 // False when `file` is no PE image (no MZ header, no PE header behind it, an unknown optional
 // header, or headers cut short).
-bool ReadPeLayout(const QByteArray& file, PeLayout& layout);
+bool ReadPeLayout(SignedBytes& file, PeLayout& layout);
 
 // The Authenticode image hash: every byte in front of the certificate table except the CheckSum
 // and the security directory entry, in file order.
-QByteArray AuthenticodeHash(const QByteArray& file, const PeLayout& layout,
+QByteArray AuthenticodeHash(SignedBytes& file, const PeLayout& layout,
                             QCryptographicHash::Algorithm algorithm);
 
 // The signature found in a file's framing, before its PKCS#7 is read.
@@ -33,9 +89,13 @@ struct Framed {
     qsizetype contentSize = 0; // appended form: the signed content is file[0, contentSize)
 };
 
+bool EndsInAppendedMagic(SignedBytes& file);
 // The appended form at the end of `file`.
-Framed ExtractAppended(const QByteArray& file);
+Framed ExtractAppended(SignedBytes& file);
 // The first WIN_CERTIFICATE of a PE image with the given layout.
-Framed ExtractAuthenticode(const QByteArray& file, const PeLayout& layout);
+Framed ExtractAuthenticode(SignedBytes& file, const PeLayout& layout);
+
+// The check of code_signature.h over `file`; raises EUnreadable.
+SignatureCheck Verify(SignedBytes& file, const SignaturePolicy& policy);
 
 } // namespace os::detail

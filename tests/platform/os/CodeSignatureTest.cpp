@@ -243,6 +243,46 @@ TEST_F(CodeSignatureTest, AFileOnDiskIsCheckedAsItsBytes) {
               SignatureStatus::Unreadable);
 }
 
+// A file larger than any read of it is hashed piece by piece: every byte still counts, on disk
+// as in memory.
+TEST_F(CodeSignatureTest, ALargeFileIsCheckedWhole) {
+    QByteArray large(3 * 1024 * 1024 + 5, '\0');
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char(i * 7 + i / 4099);
+    const QByteArray chain = pki_->intermediate.certPem;
+    const QByteArray appended = SignAppended(content_ + large, pki_->publisher, {chain});
+    const QByteArray pe = kolva::test::AuthenticodeSign(kolva::test::BuildPeImage({}) + large,
+                                                        pki_->publisher, {chain});
+    const auto changed = [](QByteArray file, qsizetype at) {
+        file[at] = char(file[at] ^ 0x01);
+        return file;
+    };
+    const struct {
+        const char* name;
+        QByteArray file;
+        SignatureStatus expected;
+    } cases[] = {
+        {"appended form", appended, SignatureStatus::Valid},
+        {"appended, a byte in the middle", changed(appended, appended.size() / 2),
+         SignatureStatus::BadDigest},
+        {"appended, the first byte", changed(appended, 0), SignatureStatus::BadDigest},
+        {"appended, the last content byte", changed(appended, content_.size() + large.size() - 1),
+         SignatureStatus::BadDigest},
+        {"PE image", pe, SignatureStatus::Valid},
+        {"PE image, a byte in the middle", changed(pe, pe.size() / 2),
+         SignatureStatus::BadDigest},
+        {"PE image, a byte at 1 MiB", changed(pe, 1024 * 1024), SignatureStatus::BadDigest},
+    };
+    const QString path = pki_->dir.filePath(QStringLiteral("large"));
+    for (const auto& c : cases) {
+        EXPECT_EQ(Check(c.file), c.expected) << c.name;
+        kolva::test::WriteFile(path, c.file);
+        const os::SignatureCheck check = os::VerifyCodeSignature(path, pki_->policy());
+        EXPECT_EQ(check.status, c.expected) << c.name << ": " << check.reason.toStdString();
+        EXPECT_EQ(check.reason, os::VerifyCodeSignature(c.file, pki_->policy()).reason) << c.name;
+    }
+}
+
 TEST_F(CodeSignatureTest, ThePolicyComesFromTheSettingsWithShippedDefaults) {
     const kolva::test::TempRegistry registry;
     os::SignaturePolicy policy = os::ComponentSignaturePolicy();
