@@ -78,6 +78,6 @@ int main(int argc, char** argv) {
     VantuSettings()->SetStartFlag(stLoader);
     benchmark::RegisterBenchmark("registry/GetStartFlag", GetStartFlag);
     benchmark::RegisterBenchmark("registry/bare-sqlite", BareSqlite);
-    kolva::bench::Compare("registry/GetStartFlag", "registry/bare-sqlite");
+    kolva::bench::Compare("registry/GetStartFlag", "registry/bare-sqlite", 1.5);
     return kolva::bench::Main(argc, argv);
 }
