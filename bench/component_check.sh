@@ -48,8 +48,9 @@ printf '2011\r\n' >"$work/server/software/vantu/versie.txt"
 "$build/tests/support/kolva_test_httpd" --port "$port" --answer 404 --root "$work/server" \
     >/dev/null &
 server=$!
-for _ in $(seq 50); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+# The server listens before it has read the files it serves: wait until it offers the component.
+for _ in $(seq 300); do
+    curl -sfI "http://127.0.0.1:$port/software/vantu/vantu2011.exe" >/dev/null && break
     sleep 0.1
 done
 setting UpdateServer "http://127.0.0.1:$port"
