@@ -1,5 +1,6 @@
-// Makes the desktop icon from the loader's logo: the square at the logo's left, where the chart
-// stands, scaled to the icon's size and saved as PNG.
+// Makes the desktop icon from the loader's logo: the square around the chart at the logo's left
+// (logo/make_logo.cpp draws it within x 9..51, y 18..56), scaled to the icon's size and saved as
+// PNG.
 //
 //     kolva_make_icon <logo.bmp> <icon.png> <size>
 
@@ -18,8 +19,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kolva_make_icon: cannot read %s\n", argv[1]);
         return 1;
     }
-    const int side = logo.height();
-    const QImage icon = logo.copy(0, 0, side, side)
+    const QRect chart(5, 12, 50, 50);
+    const QImage icon = logo.copy(chart)
                             .convertToFormat(QImage::Format_RGB32)
                             .scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (!icon.save(QString::fromLocal8Bit(argv[2]), "PNG")) {

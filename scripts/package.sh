@@ -29,9 +29,10 @@ done
 ! grep -E 'test_|bench_|fuzz_|KolvaCore|component-standin|kolva_test_httpd|libasan|libubsan' \
     <<<"$contents" || fail "holds a test program or a sanitizer runtime"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6core6 libqt6widgets6 libcurl4 libsqlite3-0 libssl3 libodbc2; do
+# (No libodbc: the loader's sequence and the tools open no ODBC data source, so no program loads it.)
+for library in libqt6core6 libqt6widgets6 libcurl4 libsqlite3-0 libssl3; do
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 ! grep -q libasan <<<"$depends" || fail "depends on a sanitizer runtime"
-dpkg-deb -I "$deb" | sed -n '/Package:/,$p'
+dpkg-deb -I "$deb"
 echo "package.sh: $deb is ready: sudo apt install ./$deb"
