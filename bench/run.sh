@@ -9,7 +9,8 @@ build="$root/build-bench"
 jobs=${KOLVA_BENCH_JOBS:-2}
 repetitions=${KOLVA_BENCH_REPETITIONS:-5}
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOLVA_SANITIZE=OFF >/dev/null
+"$root/scripts/bootstrap.sh" bench
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOLVA_SANITIZE=OFF -DKOLVA_BENCHMARKS=ON >/dev/null
 ninja -C "$build" -j"$jobs" kolva_benchmarks
 
 export QT_QPA_PLATFORM=offscreen

@@ -29,8 +29,11 @@ function(kolva_link_leak_suppressions target)
 endfunction()
 
 # kolva_add_test(<name> SOURCES ... [DEPS ...] [PROGRAMS ...])
-# A GoogleTest program registered with CTest; every test runs headless. PROGRAMS names the helper
-# programs of tests/support that the tests start, so they are built first.
+# A GoogleTest program whose cases CTest runs one by one, named "<name>.<Suite>.<Case>", so that
+# `ctest -j` spreads them and a failure shows by name; every case runs headless. PROGRAMS names
+# the helper programs of tests/support that the tests start, so they are built first. The cases
+# are listed by running the program with --gtest_list_tests after each build: a test program does
+# no work before main().
 function(kolva_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PROGRAMS" ${ARGN})
     add_executable(test_${name} ${ARG_SOURCES})
@@ -41,9 +44,11 @@ function(kolva_add_test name)
     if(ARG_PROGRAMS)
         add_dependencies(test_${name} ${ARG_PROGRAMS})
     endif()
-    add_test(NAME ${name} COMMAND test_${name})
-    set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KOLVA_TEST_BIN=${PROJECT_BINARY_DIR}/tests/support;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1"
-        TIMEOUT 300)
+    # Every case, and the listing of the cases at build time, runs through `cmake -E env` with the
+    # tests' environment: the discovery script would split an ENVIRONMENT list at its semicolons.
+    set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR
+        "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=offscreen;KOLVA_TEST_BIN=${PROJECT_BINARY_DIR}/tests/support;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1")
+    gtest_discover_tests(test_${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 120
+                         PROPERTIES TIMEOUT 300)
 endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/KolvaVersion.cmake)

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# The main job: builds everything, lays out a demo installation under demo/ (the loader, a
-# stand-in for the core application, the product name and an outdated signed component), serves
-# a newer signed component from a local update server, runs the loader in the installation, on
-# screen when there is a display and offscreen otherwise, and prints the loader's debug log and
-# what the component saw. A second run offers a component changed after signing, which the
-# loader refuses.
+# The main job: builds what the demo runs (release, in build-demo/), lays out a demo installation
+# under demo/ (the loader, a stand-in for the core application, the product name and an outdated
+# signed component), serves a newer signed component from a local update server on a free port,
+# runs the loader in the installation, on screen when there is a display and offscreen
+# otherwise, and prints the loader's debug log and what the component saw. A second run offers
+# a component changed after signing, which the loader refuses.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/bootstrap.sh
+scripts/bootstrap.sh demo
+
+# Only the demo's programs, without tests (no GoogleTest needed).
+cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DKOLVA_SANITIZE=OFF >/dev/null
+cmake --build build-demo --target kolva_exe loader_core updater_component kolva_test_httpd \
+    kolva-reg kolva-sign
 
 demo="$PWD/demo"
-bin="$PWD/build"
+bin="$PWD/build-demo"
 rm -rf "$demo"
 mkdir -p "$demo/EXE" "$demo/data/database" "$demo/data/layout/Special" "$demo/registry" \
     "$demo/ca" "$demo/server/software/vantu"
@@ -53,22 +59,29 @@ component "2011.2 (nieuw)" "$demo/server/software/vantu/vantu2011.exe"
 printf '1\r\n' >"$demo/server/software/versie.txt"
 printf '2011\r\n' >"$demo/server/software/vantu/versie.txt"
 
-# The local update server on 127.0.0.1, serving the files under demo/server.
-port=18080
+# The local update server on 127.0.0.1, serving the files under demo/server on a port that the
+# system picks free; the server prints its address when it listens.
 server=
 serve() {
-    [ -z "$server" ] || { kill "$server"; wait "$server" 2>/dev/null || true; }
-    "$bin/tests/support/kolva_test_httpd" --port "$port" --answer 404 \
-        --root "$demo/server" >/dev/null &
+    if [ -n "$server" ]; then
+        kill "$server" 2>/dev/null || true
+        wait "$server" 2>/dev/null || true
+    fi
+    : >"$demo/server.address"
+    "$bin/tests/support/kolva_test_httpd" --port 0 --answer 404 --root "$demo/server" \
+        >"$demo/server.address" &
     server=$!
-    for _ in $(seq 50); do
-        (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return
+    for _ in $(seq 100); do
+        [ -s "$demo/server.address" ] && break
+        kill -0 "$server" 2>/dev/null || { echo "the update server did not start" >&2; exit 1; }
         sleep 0.1
     done
+    read -r address <"$demo/server.address"
+    setting UpdateServer "$address"
+    echo "== The update server listens on $address"
 }
 trap '[ -z "$server" ] || kill "$server" 2>/dev/null || true' EXIT
 serve
-setting UpdateServer "http://127.0.0.1:$port"
 
 run_loader() {
     rm -f "$demo/EXE/KolvaCore.started"

@@ -1,6 +1,7 @@
 #include "platform/os/code_signature.h"
 
 #include "platform/os/code_signature_p.h"
+#include "platform/os/install_paths.h"
 #include "platform/os/settings.h"
 
 #include <QFile>
@@ -38,7 +39,8 @@ detail::Framed Failure(SignatureStatus status, const String& reason) {
 SignaturePolicy ComponentSignaturePolicy() {
     SignaturePolicy policy;
     policy.trustAnchorsFile = ReadKolvaSetting(QStringLiteral("ComponentTrustAnchors"),
-                                               String::fromLatin1(kComponentTrustAnchorsDefault));
+                                               String::fromUtf8(kKolvaConfigFolder) +
+                                                   QStringLiteral("/component-anchors.pem"));
     policy.publisher = ReadKolvaSetting(QStringLiteral("ComponentPublisher"),
                                         String::fromLatin1(kComponentPublisherDefault));
     return policy;

@@ -21,7 +21,6 @@ namespace os {
 
 // Settings under HKLM\SOFTWARE\tamsolve\kolva\ and what the system ships with.
 inline constexpr char kComponentPublisherDefault[] = "tamsolve";
-inline constexpr char kComponentTrustAnchorsDefault[] = "/etc/kolva/component-anchors.pem";
 
 inline constexpr char kAppendedMagic[] = "~Module signature appended~\n";
 inline constexpr int kAppendedMagicSize = 28;

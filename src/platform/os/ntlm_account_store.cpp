@@ -1,5 +1,6 @@
 #include "platform/os/ntlm_account_store.h"
 
+#include "platform/os/install_paths.h"
 #include "platform/os/settings.h"
 
 #include <QFile>
@@ -91,7 +92,8 @@ int splitFields(std::string_view line, std::string_view* fields, int count) {
 
 String AccountStorePath() {
     return ReadKolvaSetting(QStringLiteral("NtlmAccountStore"),
-                            QStringLiteral("/etc/kolva/ntlm.smbpasswd"));
+                            String::fromUtf8(kKolvaConfigFolder) +
+                                QStringLiteral("/ntlm.smbpasswd"));
 }
 
 SecretBytes FindAccountHash(const String& path, QStringView user) {

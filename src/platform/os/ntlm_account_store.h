@@ -1,6 +1,7 @@
 #pragma once
 // The accounts that the NTLM package accepts: a file in Samba's smbpasswd format whose path is
-// the setting NtlmAccountStore (see settings.h), shipped default /etc/kolva/ntlm.smbpasswd. One
+// the setting NtlmAccountStore (see settings.h), shipped default ntlm.smbpasswd in the
+// configuration folder (/etc/kolva/ in a system installation). One
 // account a line:
 //     name:uid:LM hash:NT hash:[flags]:LCT-hex time:
 // The NT hash is 32 hex digits, the MD4 of the password's UTF-16LE bytes, e.g. from

@@ -3,7 +3,8 @@
 //
 // HKEY_LOCAL_MACHINE lives in the machine hive and HKEY_CURRENT_USER in the user's. With
 // KOLVA_REGISTRY_DIR set both are files in that folder (machine.hive, user.hive); otherwise the
-// machine hive is /var/lib/kolva/registry/machine.hive and the user hive
+// machine hive is <state folder>/registry/machine.hive (install_paths.h: /var/lib/kolva in a system
+// installation) and the user hive
 // ${XDG_CONFIG_HOME:-~/.config}/kolva/registry/user.hive. The location is looked up on every
 // operation. A hive that is missing, damaged or not a hive reads as empty. A hive is written only
 // when its file and folder are writable and carry a write permission bit: a hive file without

@@ -1,3 +1,4 @@
+#include "platform/os/install_paths.h"
 #include "platform/os/registry_sqlite_p.h"
 #include "platform/os/registry_store_p.h"
 #include "platform/rtl/FileName.h"
@@ -148,7 +149,7 @@ String HiveFileName(Hive hive) {
         return rtl::IncludeTrailingPathDelimiter(dir) +
                (hive == Hive::Machine ? u"machine.hive"_s : u"user.hive"_s);
     if (hive == Hive::Machine)
-        return QStringLiteral("/var/lib/kolva/registry/machine.hive");
+        return String::fromUtf8(os::kKolvaStateFolder) + u"/registry/machine.hive"_s;
     String config = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (!QDir::isAbsolutePath(config)) // a relative value is invalid and ignored
         config = QDir::homePath() + u"/.config"_s;

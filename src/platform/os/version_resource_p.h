@@ -34,7 +34,16 @@ bool Field(const QByteArray& data, quint64 offset, T& value, bool bigEndian = fa
     if (offset > quint64(data.size()) || quint64(data.size()) - offset < sizeof(T))
         return false;
     T raw;
+    // GCC's optimiser follows an empty `data` into QByteArray's one-byte shared empty buffer and
+    // warns about a read that the size check above has already ruled out.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
     std::memcpy(&raw, data.constData() + offset, sizeof(T));
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     value = bigEndian ? qFromBigEndian(raw) : qFromLittleEndian(raw);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "ComponentSigner.h"
 #include "platform/os/code_signature.h"
+#include "platform/os/install_paths.h"
 #include "platform/os/openssl_errors.h"
 #include "platform/os/registry.h"
 #include "platform/rtl/Exception.h"
@@ -287,7 +288,8 @@ TEST_F(CodeSignatureTest, ThePolicyComesFromTheSettingsWithShippedDefaults) {
     const kolva::test::TempRegistry registry;
     os::SignaturePolicy policy = os::ComponentSignaturePolicy();
     EXPECT_EQ(policy.publisher, QStringLiteral("tamsolve"));
-    EXPECT_EQ(policy.trustAnchorsFile, QStringLiteral("/etc/kolva/component-anchors.pem"));
+    EXPECT_EQ(policy.trustAnchorsFile,
+              QString::fromUtf8(os::kKolvaConfigFolder) + QStringLiteral("/component-anchors.pem"));
 
     TRegistry reg;
     reg.setRootKey(HKEY_LOCAL_MACHINE);

@@ -2,6 +2,7 @@
 // messages, and whole exchanges through the security library's function table against an
 // account store in a temporary registry.
 
+#include "platform/os/install_paths.h"
 #include "platform/os/library.h"
 #include "platform/os/ntlm_account_store.h"
 #include "platform/os/ntlm_crypto_p.h"
@@ -213,7 +214,8 @@ TEST_F(AccountStore, ShippedDefaultWhenTheSettingIsAbsent) {
     registry.setRootKey(HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(registry.OpenKey(QStringLiteral("\\SOFTWARE\\tamsolve\\kolva"), false));
     registry.DeleteValue(QStringLiteral("NtlmAccountStore"));
-    EXPECT_EQ(AccountStorePath(), u"/etc/kolva/ntlm.smbpasswd");
+    EXPECT_EQ(AccountStorePath(),
+              String::fromUtf8(os::kKolvaConfigFolder) + QStringLiteral("/ntlm.smbpasswd"));
 }
 
 // Both sides of an exchange through the function table of the built-in security library.

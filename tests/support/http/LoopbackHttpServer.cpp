@@ -1,10 +1,12 @@
 #include "support/http/LoopbackHttpServer.h"
 
+#include "support/http/ServerTrouble.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -97,7 +99,7 @@ LoopbackHttpServer::LoopbackHttpServer(HttpAnswer answer, quint16 port)
     sockaddr_in addr = Loopback(port);
     if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         ::listen(listenFd_, 16) != 0) {
-        ADD_FAILURE() << "loopback server cannot listen: " << strerror(errno);
+        ReportServerTrouble(std::string("loopback server cannot listen: ") + strerror(errno));
         return;
     }
     socklen_t len = sizeof addr;
@@ -105,7 +107,7 @@ LoopbackHttpServer::LoopbackHttpServer(HttpAnswer answer, quint16 port)
     port_ = ntohs(addr.sin_port);
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
-        ADD_FAILURE() << "loopback server cannot make its wake pipe";
+        ReportServerTrouble("loopback server cannot make its wake pipe");
         return;
     }
     wakeRead_ = pipeFds[0];
