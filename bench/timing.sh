@@ -34,17 +34,5 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f\n", a / b }'; }
 verdict() { awk -v r="$1" -v g="$2" 'BEGIN { print (r <= g) ? "met" : "MISSED" }'; }
 
 throwaway_ca() {
-    mkdir -p "$1"
-    (
-        cd "$1"
-        openssl req -x509 -newkey rsa:2048 -nodes -keyout root.key -out root.pem -days 2 \
-            -subj "/CN=Kolva Bench Root" -addext "basicConstraints=critical,CA:TRUE" \
-            -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
-        openssl req -newkey rsa:2048 -nodes -keyout tamsolve.key -out tamsolve.csr \
-            -subj "/CN=tamsolve" 2>/dev/null
-        printf '%s\n' "basicConstraints=CA:FALSE" "keyUsage=critical,digitalSignature" \
-            "extendedKeyUsage=codeSigning" >leaf.ext
-        openssl x509 -req -in tamsolve.csr -CA root.pem -CAkey root.key -set_serial 2 \
-            -days 2 -extfile leaf.ext -out tamsolve.pem 2>/dev/null
-    )
+    "$(dirname "${BASH_SOURCE[0]}")/../scripts/throwaway-ca.sh" "$1" "Kolva Bench Root"
 }

@@ -32,18 +32,7 @@ setting() {
 
 # The maker's certificates: a throwaway root that the installation trusts, and the code-signing
 # certificate of the publisher "tamsolve" that it issued.
-(
-    cd "$demo/ca"
-    openssl req -x509 -newkey rsa:2048 -nodes -keyout root.key -out root.pem -days 2 \
-        -subj "/CN=Kolva Demo Root" -addext "basicConstraints=critical,CA:TRUE" \
-        -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
-    openssl req -newkey rsa:2048 -nodes -keyout tamsolve.key -out tamsolve.csr \
-        -subj "/CN=tamsolve" 2>/dev/null
-    printf '%s\n' "basicConstraints=CA:FALSE" "keyUsage=critical,digitalSignature" \
-        "extendedKeyUsage=codeSigning" >leaf.ext
-    openssl x509 -req -in tamsolve.csr -CA root.pem -CAkey root.key -set_serial 2 -days 2 \
-        -extfile leaf.ext -out tamsolve.pem 2>/dev/null
-)
+scripts/throwaway-ca.sh "$demo/ca" "Kolva Demo Root"
 setting ComponentTrustAnchors "$demo/ca/root.pem"
 
 # A component version: the stand-in program with its version text appended, signed by the

@@ -152,9 +152,7 @@ foundation::logfile::AppendResult append(const QByteArray& fileName, const QByte
 namespace {
 
 String logFileName(const String& configured) {
-    return foundation::logfile::LogFolderFor(configured) +
-           rtl::ChangeFileExt(rtl::ExtractFileName(TUtilityPaths::AppPath()),
-                              QStringLiteral(".log"));
+    return foundation::logfile::LogFolderFor(configured) + foundation::logfile::LogFileBaseName();
 }
 
 } // namespace

@@ -26,6 +26,11 @@ String stateFolder() {
     return rtl::IncludeTrailingPathDelimiter(base) + QStringLiteral("kolva/");
 }
 
+// The folder the log of the configured `folder` is meant for, with a trailing PathDelim.
+String wantedFolder(const String& folder) {
+    return folder.isEmpty() ? programFolder() : rtl::IncludeTrailingPathDelimiter(folder);
+}
+
 bool writable(const String& folder) {
     const QByteArray name = QFile::encodeName(folder);
     if (::access(name.constData(), W_OK) == 0)
@@ -50,8 +55,7 @@ String fallBack(Decisions& d, const String& configured, const String& wanted) {
     const String folder = stateFolder();
     QDir().mkpath(folder);
     d.chosen[configured] = folder;
-    const String file = folder + rtl::ChangeFileExt(rtl::ExtractFileName(TUtilityPaths::AppPath()),
-                                                    QStringLiteral(".log"));
+    const String file = folder + LogFileBaseName();
     if (d.announced)
         return folder;
     d.announced = true;
@@ -73,18 +77,21 @@ String LogFolderFor(const String& folder) {
     QMutexLocker lock(&d.mutex);
     if (const auto known = d.chosen.find(folder); known != d.chosen.end())
         return known->second;
-    const String wanted =
-        folder.isEmpty() ? programFolder() : rtl::IncludeTrailingPathDelimiter(folder);
+    const String wanted = wantedFolder(folder);
     if (writable(wanted))
         return d.chosen[folder] = wanted;
     return fallBack(d, folder, wanted);
 }
 
+String LogFileBaseName() {
+    return rtl::ChangeFileExt(rtl::ExtractFileName(TUtilityPaths::AppPath()),
+                              QStringLiteral(".log"));
+}
+
 bool RefuseLogFolder(const String& folder) {
     Decisions& d = decisions();
     QMutexLocker lock(&d.mutex);
-    const String wanted =
-        folder.isEmpty() ? programFolder() : rtl::IncludeTrailingPathDelimiter(folder);
+    const String wanted = wantedFolder(folder);
     const auto known = d.chosen.find(folder);
     if (known != d.chosen.end() && known->second != wanted)
         return false;

@@ -11,6 +11,8 @@ namespace foundation::logfile {
 // the folder can't be created or written, the log goes to $XDG_STATE_HOME/kolva/ (by default
 // ~/.local/state/kolva/) and standard error says so, once per process.
 String LogFolderFor(const String& folder);
+// The log's own file name, without a folder: the program's name with ".log" for its extension.
+String LogFileBaseName();
 // Records that creating the log in the folder chosen for `folder` was refused, so that its log
 // goes to the state folder from now on. False when it went there already.
 bool RefuseLogFolder(const String& folder);
