@@ -30,7 +30,7 @@ endfunction()
 
 # kolva_add_test(<name> SOURCES ... [DEPS ...] [PROGRAMS ...])
 # A GoogleTest program whose cases CTest runs one by one, named "<name>.<Suite>.<Case>", so that
-# `ctest -j` spreads them and a failure shows by name; every case runs headless. PROGRAMS names
+# `ctest -j` spreads the programs and a failure shows by name; every case runs headless. PROGRAMS names
 # the helper programs of tests/support that the tests start, so they are built first. The cases
 # are listed by running the program with --gtest_list_tests after each build: a test program does
 # no work before main().
@@ -48,7 +48,9 @@ function(kolva_add_test name)
     # tests' environment: the discovery script would split an ENVIRONMENT list at its semicolons.
     set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR
         "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=offscreen;KOLVA_TEST_BIN=${PROJECT_BINARY_DIR}/tests/support;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1")
+    # The cases of one program share what lies beside it (marker and prefix files, the
+    # program's own log): they run one at a time, while the programs run side by side.
     gtest_discover_tests(test_${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 120
-                         PROPERTIES TIMEOUT 300)
+                         PROPERTIES TIMEOUT 300 RESOURCE_LOCK test_${name})
 endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/KolvaVersion.cmake)
