@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in a separate Release tree without sanitizers, runs each and prints the
-# ratios to their references. Extra arguments go to every benchmark program, e.g.
+# Builds the benchmarks in a separate Release tree without sanitizers, runs each, then the
+# whole-process timings (sign_verify.sh, component_check.sh), and prints the ratios to their
+# references and the peaks of memory. Extra arguments go to every benchmark program, e.g.
 #   bench/run.sh --benchmark_filter=xml/read
 set -euo pipefail
 
@@ -22,6 +23,13 @@ for name in debuglog xml objectxml bmfind registry loader; do
         --benchmark_report_aggregates_only=false "$@" | tee "$results/$name.txt"
 done
 
+for script in sign_verify component_check; do
+    echo "== $script.sh"
+    "$root/bench/$script.sh" | tee "$results/$script.txt"
+done
+
 echo
-echo "== ratios (time of subject / time of reference, fastest of $repetitions repetitions)"
-cat "$results"/{debuglog,xml,objectxml,bmfind,registry,loader}.txt | grep '^RATIO' | cut -c7-
+echo "== ratios (time of subject / time of reference, fastest of $repetitions repetitions; of"
+echo "   ${KOLVA_BENCH_RUNS:-7} runs for the whole-process timings) and peaks of resident memory"
+cat "$results"/{debuglog,xml,objectxml,bmfind,registry,loader,sign_verify,component_check}.txt |
+    grep -E '^(RATIO|PEAK)' | sed 's/^RATIO //'

@@ -2,7 +2,6 @@
 
 #include "foundation/CaptureLines.h"
 #include "foundation/WinDetect.h"
-#include "platform/gui/Application.h"
 #include "platform/os/process.h"
 #include "platform/os/process_list.h"
 #include "platform/os/shell.h"
@@ -21,9 +20,11 @@ constexpr qint64 kCaptureExChunk = 40000;
 constexpr int kCaptureStepMs = 100;
 constexpr int kElevatedStepMs = 50;
 
+// What Application->ProcessMessages does, without tying the process helpers to the GUI library:
+// the component check runs them in programs without widgets.
 void ProcessMessages() {
     if (QCoreApplication::instance() != nullptr)
-        Application->ProcessMessages();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 // Starts a command line the way CreateProcess does; 0 or the Windows error code.

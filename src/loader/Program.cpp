@@ -7,6 +7,9 @@
 #include "platform/rtl/Format.h"
 
 #include <QApplication>
+#ifdef KOLVA_BENCH_HOOKS
+#include "FirstPaintMarker.h"
+#endif
 #include <QTextStream>
 #include <cstring>
 
@@ -56,6 +59,9 @@ int RunLoader(int argc, char** argv, const std::function<void(TfrmMain&)>& prepa
         return 0;
     const gui::TPlatformChoice platform = gui::SelectPlatform();
     QApplication app(argc, argv);
+#ifdef KOLVA_BENCH_HOOKS
+    FirstPaintMarker::InstallFromEnvironment();
+#endif
     if (platform.displayUnreachable)
         TDebug::log(QStringLiteral("Beeldscherm %s reageert niet; de loader werkt zonder venster"),
                     {String::fromLocal8Bit(platform.display)}, String());

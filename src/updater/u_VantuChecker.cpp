@@ -5,8 +5,9 @@
 #include "net/UpdateServer.h"
 #include "platform/http/HttpClient.h"
 #include "platform/os/code_signature.h"
-#include "platform/rtl/FileName.h"
 #include "platform/os/settings.h"
+#include "platform/rtl/FileName.h"
+#include "updater/SignedDownload.h"
 #include "updater/WaitThreads.h"
 #include "updater/u_VantuFiles.h"
 #include "updater/u_VantuPrep.h"
@@ -223,20 +224,22 @@ bool VantuTesterT::IsUpToDate(const String& FileName, const String& URL) {
 // with `target` removed.
 void VantuTesterT::FetchVerified(const String& url, const String& target) {
     try {
-        try {
-            QFile file(target);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                throw Exception(file.errorString());
-            Request([&](THttpClient& client) { client.Get(url, file); });
-            if (!file.flush())
-                throw Exception(file.errorString());
-        } catch (const std::exception& e) {
-            TDebug::log(QStringLiteral("Download %s mislukt: %s"), {url, String::fromUtf8(e.what())},
-                        String());
-            throw;
+        os::SignatureCheck check;
+        {
+            SignedDownload file(target);
+            try {
+                if (!file.open())
+                    throw Exception(file.errorString());
+                Request([&](THttpClient& client) { client.Get(url, file); });
+                if (!file.finish())
+                    throw Exception(file.errorString());
+            } catch (const std::exception& e) {
+                TDebug::log(QStringLiteral("Download %s mislukt: %s"),
+                            {url, String::fromUtf8(e.what())}, String());
+                throw;
+            }
+            check = file.verify(os::ComponentSignaturePolicy());
         }
-        const os::SignatureCheck check =
-            os::VerifyCodeSignature(target, os::ComponentSignaturePolicy());
         if (!check.valid()) {
             TDebug::log(QStringLiteral("Download %s geweigerd: %s"), {url, check.reason}, String());
             throw Exception(check.reason);

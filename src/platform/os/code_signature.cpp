@@ -111,6 +111,10 @@ void SignedBytes::hash(QCryptographicHash& hash, qint64 offset, qint64 length) {
     }
 }
 
+bool SignedBytes::digestOf(qint64, evp_md_ctx_st*) const {
+    return false;
+}
+
 quint16 SignedBytes::le16(qint64 at) {
     return qFromLittleEndian<quint16>(read(at, 2).constData());
 }

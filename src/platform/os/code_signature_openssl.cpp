@@ -8,11 +8,13 @@
 #include <QFile>
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <openssl/asn1.h>
 #include <openssl/bio.h>
 #include <openssl/err.h>
+#include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs7.h>
@@ -155,7 +157,7 @@ struct ContentSource {
     detail::SignedBytes* file;
     qint64 at;
     qint64 end;
-    std::optional<detail::EUnreadable> failure;
+    std::exception_ptr failure;
 };
 
 int ContentRead(BIO* bio, char* into, int wanted) {
@@ -168,8 +170,8 @@ int ContentRead(BIO* bio, char* into, int wanted) {
         std::memcpy(into, part.data(), size_t(part.size()));
         source->at += part.size();
         return int(part.size());
-    } catch (const detail::EUnreadable& e) {
-        source->failure = e;
+    } catch (...) { // nothing may unwind through OpenSSL
+        source->failure = std::current_exception();
         return -1;
     }
 }
@@ -201,6 +203,24 @@ BioPtr ContentBio(ContentSource& source) {
         BIO_set_data(bio.get(), &source);
         BIO_set_init(bio.get(), 1);
     }
+    return bio;
+}
+
+// The digest BIO that PKCS7_signatureVerify takes the content's digest from, set to the SHA-256
+// of the first `length` bytes that `file` hashed before the check; null when `file` did not, or
+// when the signature digests with anything but SHA-256 alone (PKCS7_verify then hashes).
+BioPtr HashedContent(PKCS7* p7, PKCS7_SIGNER_INFO* info, const detail::SignedBytes& file,
+                     qint64 length) {
+    const STACK_OF(X509_ALGOR)* algorithms = p7->d.sign->md_algs;
+    if (OBJ_obj2nid(info->digest_alg->algorithm) != NID_sha256 || algorithms == nullptr ||
+        sk_X509_ALGOR_num(algorithms) != 1 ||
+        OBJ_obj2nid(sk_X509_ALGOR_value(algorithms, 0)->algorithm) != NID_sha256)
+        return nullptr;
+    BioPtr bio(BIO_new(BIO_f_md()));
+    EVP_MD_CTX* state = nullptr;
+    if (!bio || BIO_set_md(bio.get(), EVP_sha256()) != 1 ||
+        BIO_get_md_ctx(bio.get(), &state) != 1 || !file.digestOf(length, state))
+        return nullptr;
     return bio;
 }
 
@@ -253,6 +273,7 @@ SignatureCheck VerifySignedData(detail::SignedBytes& file, const detail::Framed&
     PKCS7* contents = p7->d.sign->contents;
     std::optional<ContentSource> contentSource;
     BioPtr content;
+    BioPtr hashed;
     if (pe) {
         if (contents == nullptr || ObjectText(contents->type) != QLatin1String(kSpcIndirectData) ||
             contents->d.other == nullptr || contents->d.other->type != V_ASN1_SEQUENCE)
@@ -274,8 +295,11 @@ SignatureCheck VerifySignedData(detail::SignedBytes& file, const detail::Framed&
         if (contents == nullptr || !PKCS7_type_is_data(contents) || !PKCS7_get_detached(p7.get()))
             return Result(SignatureStatus::Malformed,
                           QStringLiteral("handtekening is niet los van de inhoud"), signerName);
-        contentSource.emplace(ContentSource{&file, 0, framed.contentSize, std::nullopt});
-        content = ContentBio(*contentSource);
+        hashed = HashedContent(p7.get(), info, file, framed.contentSize);
+        if (!hashed) {
+            contentSource.emplace(ContentSource{&file, 0, framed.contentSize, nullptr});
+            content = ContentBio(*contentSource);
+        }
     }
     // The signed content type must be the one carried, or a signature over other data could be
     // presented as one over this.
@@ -287,10 +311,13 @@ SignatureCheck VerifySignedData(detail::SignedBytes& file, const detail::Framed&
             return Result(SignatureStatus::Malformed,
                           QStringLiteral("ondertekend inhoudstype klopt niet"), signerName);
     }
-    const bool verified = PKCS7_verify(p7.get(), nullptr, nullptr, content.get(), nullptr,
-                                       PKCS7_NOVERIFY | PKCS7_BINARY) == 1;
+    // With the content hashed already, what PKCS7_verify would do after hashing it: the one
+    // signer's signature over that digest (and over the signed attributes that carry it).
+    const bool verified = hashed ? PKCS7_signatureVerify(hashed.get(), p7.get(), info, signer) == 1
+                                 : PKCS7_verify(p7.get(), nullptr, nullptr, content.get(), nullptr,
+                                                PKCS7_NOVERIFY | PKCS7_BINARY) == 1;
     if (contentSource && contentSource->failure)
-        throw *contentSource->failure;
+        std::rethrow_exception(contentSource->failure);
     if (!verified)
         return Result(SignatureStatus::BadDigest,
                       QStringLiteral("handtekening klopt niet bij de inhoud: ") +

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 
 class QFile;
+struct evp_md_ctx_st;
 
 namespace os::detail {
 
@@ -29,12 +30,19 @@ public:
     void hash(QCryptographicHash& hash, qint64 offset, qint64 length);
     quint16 le16(qint64 at);
     quint32 le32(qint64 at);
+
+    // Sets `into` to the SHA-256 state over the first `length` bytes when they were hashed
+    // before the check began; false when they must be read and hashed here.
+    virtual bool digestOf(qint64 length, evp_md_ctx_st* into) const;
 };
 
 // A read of the file that failed, in words for the reason.
 struct EUnreadable {
     String reason;
 };
+
+// A read of bytes that a SignatureStream did not keep: the file itself has to be checked.
+struct ENotKept {};
 
 class MemoryBytes : public SignedBytes {
 public:

@@ -1,4 +1,5 @@
 #include "ComponentSigner.h"
+#include "platform/os/SignatureStream.h"
 #include "platform/os/code_signature.h"
 #include "platform/os/install_paths.h"
 #include "platform/os/openssl_errors.h"
@@ -15,9 +16,11 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtEndian>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <openssl/err.h>
+#include <vector>
 
 namespace {
 
@@ -244,8 +247,36 @@ TEST_F(CodeSignatureTest, AFileOnDiskIsCheckedAsItsBytes) {
               SignatureStatus::Unreadable);
 }
 
+struct FileCase {
+    const char* name;
+    QByteArray file;
+    SignatureStatus expected;
+};
+
+// Files larger than any read of them, good and changed, in both forms.
+std::vector<FileCase> LargeFiles(const QByteArray& appended, const QByteArray& pe,
+                                 qsizetype lastContentByte) {
+    const auto changed = [](QByteArray file, qsizetype at) {
+        file[at] = char(file[at] ^ 0x01);
+        return file;
+    };
+    return {
+        {"appended form", appended, SignatureStatus::Valid},
+        {"appended, a byte in the middle", changed(appended, appended.size() / 2),
+         SignatureStatus::BadDigest},
+        {"appended, the first byte", changed(appended, 0), SignatureStatus::BadDigest},
+        {"appended, the last content byte", changed(appended, lastContentByte),
+         SignatureStatus::BadDigest},
+        {"appended, the last byte", changed(appended, appended.size() - 1),
+         SignatureStatus::NotSigned},
+        {"PE image", pe, SignatureStatus::Valid},
+        {"PE image, a byte in the middle", changed(pe, pe.size() / 2), SignatureStatus::BadDigest},
+        {"PE image, a byte at 1 MiB", changed(pe, 1024 * 1024), SignatureStatus::BadDigest},
+    };
+}
+
 // A file larger than any read of it is hashed piece by piece: every byte still counts, on disk
-// as in memory.
+// as in memory, and as it is written (os::SignatureStream).
 TEST_F(CodeSignatureTest, ALargeFileIsCheckedWhole) {
     QByteArray large(3 * 1024 * 1024 + 5, '\0');
     for (qsizetype i = 0; i < large.size(); ++i)
@@ -254,33 +285,54 @@ TEST_F(CodeSignatureTest, ALargeFileIsCheckedWhole) {
     const QByteArray appended = SignAppended(content_ + large, pki_->publisher, {chain});
     const QByteArray pe = kolva::test::AuthenticodeSign(kolva::test::BuildPeImage({}) + large,
                                                         pki_->publisher, {chain});
-    const auto changed = [](QByteArray file, qsizetype at) {
-        file[at] = char(file[at] ^ 0x01);
-        return file;
-    };
-    const struct {
-        const char* name;
-        QByteArray file;
-        SignatureStatus expected;
-    } cases[] = {
-        {"appended form", appended, SignatureStatus::Valid},
-        {"appended, a byte in the middle", changed(appended, appended.size() / 2),
-         SignatureStatus::BadDigest},
-        {"appended, the first byte", changed(appended, 0), SignatureStatus::BadDigest},
-        {"appended, the last content byte", changed(appended, content_.size() + large.size() - 1),
-         SignatureStatus::BadDigest},
-        {"PE image", pe, SignatureStatus::Valid},
-        {"PE image, a byte in the middle", changed(pe, pe.size() / 2),
-         SignatureStatus::BadDigest},
-        {"PE image, a byte at 1 MiB", changed(pe, 1024 * 1024), SignatureStatus::BadDigest},
-    };
     const QString path = pki_->dir.filePath(QStringLiteral("large"));
-    for (const auto& c : cases) {
+    for (const FileCase& c : LargeFiles(appended, pe, content_.size() + large.size() - 1)) {
         EXPECT_EQ(Check(c.file), c.expected) << c.name;
         kolva::test::WriteFile(path, c.file);
         const os::SignatureCheck check = os::VerifyCodeSignature(path, pki_->policy());
         EXPECT_EQ(check.status, c.expected) << c.name << ": " << check.reason.toStdString();
         EXPECT_EQ(check.reason, os::VerifyCodeSignature(c.file, pki_->policy()).reason) << c.name;
+        // Written in pieces of every size around the stream's kept end.
+        os::SignatureStream stream;
+        for (qsizetype at = 0, piece = 1; at < c.file.size(); piece = piece * 3 % 300'007) {
+            const qsizetype length = std::min(piece, c.file.size() - at);
+            stream.addData(QByteArrayView(c.file).sliced(at, length));
+            at += length;
+        }
+        EXPECT_EQ(stream.size(), c.file.size()) << c.name;
+        const os::SignatureCheck streamed = stream.verify(pki_->policy(), path);
+        EXPECT_EQ(streamed.status, c.expected) << c.name << ": " << streamed.reason.toStdString();
+        EXPECT_EQ(streamed.reason, check.reason) << c.name;
+    }
+}
+
+// The stream checks the bytes it was given, not what lies on disk, unless it has to read the
+// file: a PE image larger than the end it keeps.
+TEST_F(CodeSignatureTest, AStreamChecksTheBytesWritten) {
+    const QByteArray chain = pki_->intermediate.certPem;
+    const QByteArray appended = SignAppended(content_, pki_->publisher, {chain});
+    const QByteArray large =
+        SignAppended(content_ + QByteArray(3 * 1024 * 1024, 'a'), pki_->publisher, {chain});
+    QByteArray largeChanged = large;
+    largeChanged[1024 * 1024] = 'b';
+    const QByteArray largePe = kolva::test::AuthenticodeSign(
+        kolva::test::BuildPeImage({}) + QByteArray(1024 * 1024, 'p'), pki_->publisher, {chain});
+    const QString elsewhere = pki_->dir.filePath(QStringLiteral("elsewhere"));
+    kolva::test::WriteFile(elsewhere, QByteArray("not what was written"));
+    const FileCase cases[] = {
+        {"appended form", appended, SignatureStatus::Valid},
+        {"large appended form", large, SignatureStatus::Valid},
+        {"large appended form, a byte changed", largeChanged, SignatureStatus::BadDigest},
+        {"small PE image",
+         kolva::test::AuthenticodeSign(kolva::test::BuildPeImage({}), pki_->publisher, {chain}),
+         SignatureStatus::Valid},
+        {"large PE image, read from disk", largePe, SignatureStatus::NotSigned},
+        {"nothing", QByteArray(), SignatureStatus::NotSigned},
+    };
+    for (const auto& c : cases) {
+        os::SignatureStream stream;
+        stream.addData(c.file);
+        EXPECT_EQ(stream.verify(pki_->policy(), elsewhere).status, c.expected) << c.name;
     }
 }
 
