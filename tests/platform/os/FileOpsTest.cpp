@@ -83,8 +83,8 @@ TEST_F(FileOps, SizesAndWriteAccessOfEntries) {
         EXPECT_EQ(os::SizeOfNonFolder(QFile::encodeName(path(c.name))), c.size);
         EXPECT_EQ(os::CheckWriteAccess(path(c.name)), c.access);
     }
-    QFile::setPermissions(path("closed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ExeOwner);
+    QFile::setPermissions(path("closed"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(FileOps, TimesReadAndSet) {
