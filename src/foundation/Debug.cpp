@@ -5,6 +5,8 @@
 #include "foundation/UtilityDiagnostics.h"
 #include "foundation/UtilityPaths.h"
 #include "foundation/UtilityStart.h"
+#include "platform/os/CurrentProcess.h"
+#include "platform/os/file_ops.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FileName.h"
@@ -13,15 +15,9 @@
 #include <QFile>
 #include <QMutex>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fcntl.h>
-#include <link.h>
-#include <pthread.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -60,35 +56,10 @@ bool debuggerAttached() {
     const auto now = Clock::now().time_since_epoch().count();
     if (checkedAt.load(std::memory_order_relaxed) == 0 ||
         now - checkedAt.load(std::memory_order_relaxed) > Clock::period::den) {
-        QFile status(QStringLiteral("/proc/self/status"));
-        bool traced = false;
-        if (status.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : status.readAll().split('\n'))
-                if (line.startsWith("TracerPid:"))
-                    traced = line.mid(10).trimmed() != "0";
-        attached = traced;
+        attached = os::DebuggerAttached();
         checkedAt = now;
     }
     return attached;
-}
-
-int firstModule(dl_phdr_info* info, size_t, void* data) {
-    quintptr lowest = ~quintptr(0);
-    for (int i = 0; i < info->dlpi_phnum; ++i)
-        if (info->dlpi_phdr[i].p_type == PT_LOAD)
-            lowest = std::min<quintptr>(lowest, info->dlpi_phdr[i].p_vaddr);
-    *static_cast<quintptr*>(data) = info->dlpi_addr + (lowest == ~quintptr(0) ? 0 : lowest);
-    return 1;
-}
-
-// The address the program module was loaded at, which stands for its module handle.
-qint64 moduleHandle() {
-    static const qint64 handle = [] {
-        quintptr address = 0;
-        dl_iterate_phdr(firstModule, &address);
-        return qint64(address);
-    }();
-    return handle;
 }
 
 QByteArray timestamp() {
@@ -105,27 +76,15 @@ struct SecondParts {
 
 SecondParts secondParts() {
     static QMutex mutex;
-    static time_t cachedSecond = -1;
+    static std::time_t cachedSecond = -1;
     static SecondParts cached;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
+    const std::time_t now = std::time(nullptr);
     QMutexLocker lock(&mutex);
-    if (now.tv_sec != cachedSecond) {
+    if (now != cachedSecond) {
         cached = {timestamp(), rtl::ToAnsi(TUtilityDiagnostics::GetMachineName())};
-        cachedSecond = now.tv_sec;
+        cachedSecond = now;
     }
     return cached;
-}
-
-// The calling thread's id, asked of the kernel once per thread; a forked child asks again.
-thread_local pid_t cachedThreadId = 0;
-
-pid_t threadId() {
-    [[maybe_unused]] static const bool forgetInChild =
-        pthread_atfork(nullptr, nullptr, [] { cachedThreadId = 0; }) == 0;
-    if (cachedThreadId == 0)
-        cachedThreadId = gettid();
-    return cachedThreadId;
 }
 
 QByteArray header(const QByteArray& stamp) {
@@ -140,8 +99,8 @@ QByteArray header(const QByteArray& stamp) {
 foundation::logfile::AppendResult append(const QByteArray& fileName, const QByteArray& location,
                                          const QByteArray& message) {
     const SecondParts parts = secondParts();
-    const QByteArray prefix = foundation::logformat::Prefix(parts.stamp, moduleHandle(), threadId(),
-                                                            parts.machine, location);
+    const QByteArray prefix = foundation::logformat::Prefix(
+        parts.stamp, os::ProgramLoadAddress(), os::CurrentThreadId(), parts.machine, location);
     return foundation::logfile::AppendEntry(
         fileName, [&] { return header(parts.stamp); },
         foundation::logformat::Entry(prefix, message));
@@ -196,10 +155,7 @@ bool mayBeTooLarge(const LogName& log) {
         return true;
     const QByteArray expanded =
         log.relative ? QFile::encodeName(rtl::ExpandFileName(log.name)) : log.expanded;
-    struct stat info {};
-    if (::stat(expanded.constData(), &info) != 0 || S_ISDIR(info.st_mode))
-        return false;
-    return info.st_size > foundation::logformat::kMaxLogSize;
+    return os::SizeOfNonFolder(expanded) > foundation::logformat::kMaxLogSize;
 }
 
 } // namespace

@@ -1,16 +1,14 @@
 #pragma once
 // Appending one entry to a log file that several threads and programs may write at once.
 
+#include "platform/os/SharedAppendFile.h"
+
 #include <QByteArray>
 #include <functional>
 
 namespace foundation::logfile {
 
-enum class AppendResult {
-    Written,
-    Lost,          // the entry could not be written; nothing to be done about it
-    FolderRefused, // the folder does not let this user create the file
-};
+using AppendResult = os::AppendResult;
 
 // Appends `entry` to `fileName`. A file that does not exist yet is created with `header()`
 // above the entry, so that no writer ever appends to it before the header and only one writer

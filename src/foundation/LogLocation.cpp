@@ -1,14 +1,13 @@
 #include "foundation/LogLocation_p.h"
 #include "foundation/UtilityPaths.h"
+#include "platform/os/file_ops.h"
 #include "platform/rtl/FileName.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMutex>
-#include <cerrno>
 #include <cstdio>
 #include <map>
-#include <unistd.h>
 
 namespace foundation::logfile {
 
@@ -32,10 +31,11 @@ String wantedFolder(const String& folder) {
 }
 
 bool writable(const String& folder) {
-    const QByteArray name = QFile::encodeName(folder);
-    if (::access(name.constData(), W_OK) == 0)
+    const os::WriteAccess access = os::CheckWriteAccess(folder);
+    if (access == os::WriteAccess::Allowed)
         return true;
-    return errno == ENOENT && QDir().mkpath(folder) && ::access(name.constData(), W_OK) == 0;
+    return access == os::WriteAccess::Missing && QDir().mkpath(folder) &&
+           os::CheckWriteAccess(folder) == os::WriteAccess::Allowed;
 }
 
 // The decisions of this process. Never destroyed: entries may still be written while static

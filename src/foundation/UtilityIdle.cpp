@@ -2,20 +2,16 @@
 // program can only tell from the input events it receives itself.
 
 #include "foundation/UtilitySystem.h"
+#include "platform/gui/ScreenSaverIdle.h"
+#include "platform/os/TickCount.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <atomic>
-#include <ctime>
 
 namespace {
 
-// Milliseconds of a monotonic clock in 32 bits, wrapping like the tick count of Windows.
-quint32 TickCount() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return quint32(quint64(now.tv_sec) * 1000 + quint64(now.tv_nsec) / 1000000);
-}
+using os::TickCount;
 
 std::atomic<quint32>& LastInput() {
     static std::atomic<quint32> tick{TickCount()};
@@ -49,10 +45,6 @@ protected:
     }
 };
 
-// The X server's idle time, when DISPLAY names a server that answers and has the screen-saver
-// extension. Defined last: the X headers take names such as KeyPress for macros.
-bool XIdleTime(quint32& idle);
-
 // Watches every event of the application object from the moment it is made; the watcher is
 // its child and goes with it.
 void WatchInput() {
@@ -72,45 +64,8 @@ quint32 foundation::detail::IdleMilliseconds(quint32 tickCount, quint32 lastInpu
 
 quint32 TUtilitySystem::UserIdleTime() {
     quint32 idle = 0;
-    if (XIdleTime(idle))
+    if (gui::SessionIdleMilliseconds(idle))
         return idle;
     return foundation::detail::IdleMilliseconds(TickCount(),
                                                 LastInput().load(std::memory_order_relaxed));
 }
-
-#ifdef KOLVA_HAVE_XSS
-#include <X11/Xlib.h>
-#include <X11/extensions/scrnsaver.h>
-#endif
-
-namespace {
-
-#ifdef KOLVA_HAVE_XSS
-bool XIdleTime(quint32& idle) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        return false;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    bool known = false;
-    int eventBase = 0;
-    int errorBase = 0;
-    if (XScreenSaverQueryExtension(display, &eventBase, &errorBase)) {
-        if (XScreenSaverInfo* info = XScreenSaverAllocInfo()) {
-            if (XScreenSaverQueryInfo(display, DefaultRootWindow(display), info)) {
-                idle = quint32(info->idle);
-                known = true;
-            }
-            XFree(info);
-        }
-    }
-    XCloseDisplay(display);
-    return known;
-}
-#else
-bool XIdleTime(quint32&) {
-    return false;
-}
-#endif
-
-} // namespace

@@ -1,11 +1,11 @@
 #include "foundation/UtilityPaths.h"
 
+#include "platform/os/CurrentProcess.h"
+#include "platform/rtl/FileName.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-
-#include "platform/rtl/FileName.h"
 
 namespace foundation::detail {
 
@@ -33,26 +33,8 @@ bool CommandLineHasParameter(const QStringList& arguments, const String& param) 
 
 } // namespace foundation::detail
 
-namespace {
-
-// The arguments after the program name, as the kernel handed them to us.
-QStringList commandLineArguments() {
-    QFile cmdline(QStringLiteral("/proc/self/cmdline"));
-    if (!cmdline.open(QIODevice::ReadOnly))
-        return {};
-    const QList<QByteArray> parts = cmdline.readAll().split('\0');
-    QStringList arguments;
-    // The file ends in a zero byte, which leaves one empty part behind the last argument.
-    for (qsizetype i = 1; i + 1 < parts.size(); ++i)
-        arguments << QString::fromLocal8Bit(parts[i]);
-    return arguments;
-}
-
-} // namespace
-
 String TUtilityPaths::AppPath() {
-    static const String path = foundation::detail::StripLongPathPrefix(
-        QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
+    static const String path = foundation::detail::StripLongPathPrefix(os::ProgramImagePath());
     return path;
 }
 
@@ -96,7 +78,7 @@ String TUtilityPaths::CanonicalizePath(const String& path) {
 }
 
 bool TUtilityPaths::HasParameter(const String& param) {
-    return foundation::detail::CommandLineHasParameter(commandLineArguments(), param);
+    return foundation::detail::CommandLineHasParameter(os::ProgramArguments(), param);
 }
 
 qint64 TUtilityPaths::GetFileSize(const String& fileName) {

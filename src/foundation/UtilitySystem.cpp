@@ -1,5 +1,7 @@
 #include "foundation/UtilitySystem.h"
 
+#include "platform/os/HostIdentity.h"
+#include "platform/os/UserIdentity.h"
 #include "platform/os/registry.h"
 #include "platform/rtl/FileName.h"
 
@@ -7,10 +9,6 @@
 #include <QMetaClassInfo>
 #include <QMetaObject>
 #include <QObject>
-#include <netdb.h>
-#include <pwd.h>
-#include <unistd.h>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -174,37 +172,11 @@ String TUtilitySystem::GetSystemPath(TSystemPath systemPath) {
 }
 
 String TUtilitySystem::GetCurrentUsername() {
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
-        return String();
-    return rtl::UpperCase(String::fromLocal8Bit(found->pw_name));
+    return rtl::UpperCase(os::CurrentUserName());
 }
 
 String TUtilitySystem::GetCurrentDomain() {
-    char name[256] = {};
-    if (getdomainname(name, sizeof name - 1) == 0 && name[0] && qstrcmp(name, "(none)") != 0)
-        return String::fromLocal8Bit(name);
-    if (gethostname(name, sizeof name - 1) != 0)
-        return String();
-    String host = String::fromLocal8Bit(name);
-    if (!host.contains(u'.')) {
-        addrinfo hints{};
-        hints.ai_flags = AI_CANONNAME;
-        addrinfo* info = nullptr;
-        if (getaddrinfo(name, nullptr, &hints, &info) == 0 && info) {
-            if (info->ai_canonname)
-                host = String::fromLocal8Bit(info->ai_canonname);
-            freeaddrinfo(info);
-        }
-    }
-    const qsizetype dot = host.indexOf(u'.');
-    String domain = dot < 0 ? String() : host.mid(dot + 1);
-    while (domain.endsWith(u'.'))
-        domain.chop(1);
-    return domain;
+    return os::DomainName();
 }
 
 String TUtilitySystem::GetUnitName(const QObject* sender) {

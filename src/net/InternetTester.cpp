@@ -4,15 +4,6 @@
 #include <chrono>
 #include <thread>
 
-namespace net {
-
-quint32 TickCount() {
-    const auto sinceBoot = std::chrono::steady_clock::now().time_since_epoch();
-    return quint32(std::chrono::duration_cast<std::chrono::milliseconds>(sinceBoot).count());
-}
-
-} // namespace net
-
 InternetTesterT::InternetTesterT(QObject* owner)
     : TComponent(owner), FTestThread(std::make_unique<TestThreadT>()) {
     FTestThread->setURL(UpdateServerBase() + QStringLiteral("/software/versie.txt"));

@@ -6,6 +6,7 @@
 
 #include "net/TestThread.h"
 #include "net/UpdateServer.h"
+#include "platform/os/TickCount.h"
 #include "platform/rtl/Component.h"
 
 #include <functional>
@@ -20,7 +21,7 @@ enum class TestResultaatT {
 namespace net {
 
 // The system's millisecond tick counter: 32 bits, wrapping about every 49.7 days.
-quint32 TickCount();
+using os::TickCount;
 
 // Milliseconds from `start` to `now` as an unsigned 32-bit difference, right across a wrap of
 // the counter.

@@ -7,4 +7,9 @@ bool ProbeVmwareBackdoor() {
     return false;
 }
 
+// No stack probe for this processor: its return instruction and registers are not known here.
+bool ProbeStackExecutionBlocked() {
+    return false;
+}
+
 } // namespace os

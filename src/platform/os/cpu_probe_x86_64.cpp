@@ -1,8 +1,7 @@
+#include "platform/os/FaultProbe.h"
 #include "platform/os/system_info.h"
 
-#include <csignal>
 #include <cstdint>
-#include <mutex>
 #include <ucontext.h>
 
 namespace os {
@@ -13,49 +12,41 @@ constexpr std::uint32_t kMagic = 0x564D5868; // "VMXh"
 constexpr std::uint32_t kGetVersion = 10;
 constexpr std::uint32_t kBackdoorPort = 0x5658; // "VX"
 constexpr unsigned char kInDwordFromDx = 0xED;
+constexpr unsigned char kReturn[] = {0xC3}; // ret
 
-thread_local volatile sig_atomic_t probing = 0;
-thread_local volatile sig_atomic_t faulted = 0;
-struct sigaction previousAction;
-std::mutex probeMutex;
+// The port read faults in user mode outside VMware; its one-byte instruction is stepped over as
+// if the port had not answered.
+bool StepOverPortRead(const void*, void* context) {
+    greg_t& ip = static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP];
+    if (*reinterpret_cast<const unsigned char*>(ip) != kInDwordFromDx)
+        return false;
+    ip += 1;
+    return true;
+}
 
-void OnFault(int signal, siginfo_t* info, void* context) {
-    auto* uc = static_cast<ucontext_t*>(context);
-    greg_t& ip = uc->uc_mcontext.gregs[REG_RIP];
-    // Only the port read of a probe on this very thread is ours; its one-byte instruction is
-    // stepped over as if the port had not answered.
-    if (probing && *reinterpret_cast<const unsigned char*>(ip) == kInDwordFromDx) {
-        faulted = 1;
-        ip += 1;
-        return;
-    }
-    if (previousAction.sa_flags & SA_SIGINFO) {
-        previousAction.sa_sigaction(signal, info, context);
-    } else if (previousAction.sa_handler != SIG_DFL && previousAction.sa_handler != SIG_IGN) {
-        previousAction.sa_handler(signal);
-    } else {
-        // Back to the default: the faulting instruction runs again and ends the process.
-        ::signal(signal, SIG_DFL);
-    }
+void ReadBackdoorPort(void* data) {
+    auto& ebx = *static_cast<std::uint32_t*>(data);
+    std::uint32_t eax = kMagic, ecx = kGetVersion, edx = kBackdoorPort;
+    asm volatile("inl %%dx, %%eax" : "+a"(eax), "+b"(ebx), "+c"(ecx), "+d"(edx) : : "memory");
+}
+
+// Pops the return address the faulted `ret` would have popped.
+void CompleteReturn(void* context) {
+    greg_t* regs = static_cast<ucontext_t*>(context)->uc_mcontext.gregs;
+    regs[REG_RIP] = *reinterpret_cast<greg_t*>(regs[REG_RSP]);
+    regs[REG_RSP] += sizeof(greg_t);
 }
 
 } // namespace
 
 bool ProbeVmwareBackdoor() {
-    const std::lock_guard lock(probeMutex);
-    struct sigaction action {};
-    action.sa_sigaction = OnFault;
-    action.sa_flags = SA_SIGINFO;
-    sigemptyset(&action.sa_mask);
-    if (::sigaction(SIGSEGV, &action, &previousAction) != 0)
-        return false;
-    std::uint32_t eax = kMagic, ebx = 0, ecx = kGetVersion, edx = kBackdoorPort;
-    faulted = 0;
-    probing = 1;
-    asm volatile("inl %%dx, %%eax" : "+a"(eax), "+b"(ebx), "+c"(ecx), "+d"(edx) : : "memory");
-    probing = 0;
-    ::sigaction(SIGSEGV, &previousAction, nullptr);
-    return !faulted && ebx == kMagic;
+    std::uint32_t ebx = 0;
+    return RunFaultProbe(StepOverPortRead, ReadBackdoorPort, &ebx) == ProbeOutcome::Completed &&
+           ebx == kMagic;
+}
+
+bool ProbeStackExecutionBlocked() {
+    return ProbeStackCode(kReturn, sizeof kReturn, CompleteReturn);
 }
 
 } // namespace os

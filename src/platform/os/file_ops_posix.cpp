@@ -77,6 +77,19 @@ quint32 RenameFile(const String& from, const String& to) {
                                                                : WindowsErrorFromErrno(errno);
 }
 
+qint64 SizeOfNonFolder(const QByteArray& nativePath) {
+    struct stat info {};
+    if (stat(nativePath.constData(), &info) != 0 || S_ISDIR(info.st_mode))
+        return -1;
+    return info.st_size;
+}
+
+WriteAccess CheckWriteAccess(const String& path) {
+    if (access(nativePath(path).constData(), W_OK) == 0)
+        return WriteAccess::Allowed;
+    return errno == ENOENT ? WriteAccess::Missing : WriteAccess::Refused;
+}
+
 bool ReadFileTimes(const String& path, FileTimes& times) {
     const Descriptor fd(
         open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));

@@ -1,3 +1,4 @@
+#include "platform/os/HostIdentity.h"
 #include "platform/os/ntlm_account_store.h"
 #include "platform/os/ntlm_messages_p.h"
 #include "platform/os/ntlm_package_p.h"
@@ -10,7 +11,6 @@
 #include <mutex>
 #include <new>
 #include <openssl/crypto.h>
-#include <unistd.h>
 
 namespace os::ntlm {
 
@@ -95,15 +95,13 @@ String ansiText(const SecretBytes& ansi) {
 // This machine's NetBIOS name (the host name's first label, upper case, at most 15 characters)
 // and its full host name.
 String netbiosName() {
-    char host[256] = {};
-    if (gethostname(host, sizeof host - 1) != 0)
-        return QStringLiteral("LOCALHOST");
-    return String::fromLocal8Bit(host).section(u'.', 0, 0).toUpper().left(15);
+    const String name = MachineName();
+    return name.isEmpty() ? QStringLiteral("LOCALHOST") : name;
 }
 
 String dnsName() {
-    char host[256] = {};
-    return gethostname(host, sizeof host - 1) == 0 ? String::fromLocal8Bit(host) : netbiosName();
+    const String host = HostName();
+    return host.isEmpty() ? netbiosName() : host;
 }
 
 SecBuffer* tokenBuffer(SecBufferDesc* desc) {

@@ -26,4 +26,8 @@ bool CallLibraryPredicate(const QByteArray& path, const char* symbol);
 // Any other fault goes to whoever handled it before. On processors without that port: false.
 bool ProbeVmwareBackdoor();
 
+// Whether the stack is not executable (data execution prevention): code placed on the stack
+// faults when called, which is caught and answered as true. False on processors without a probe.
+bool ProbeStackExecutionBlocked();
+
 } // namespace os

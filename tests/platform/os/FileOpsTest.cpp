@@ -58,6 +58,35 @@ TEST_F(FileOps, RenamingNeverReplacesATarget) {
     EXPECT_EQ(os::RenameFile(path("a"), path("d")), os::WinError::FileNotFound);
 }
 
+TEST_F(FileOps, SizesAndWriteAccessOfEntries) {
+    WriteFile(path("file"), "12345");
+    QDir().mkdir(path("folder"));
+    QFile::link(path("file"), path("link"));
+    QDir().mkdir(path("closed"));
+    QFile::setPermissions(path("closed"), kReadOnly | QFileDevice::ExeOwner);
+    const bool root = geteuid() == 0; // root may write anywhere
+    struct Case {
+        const char* name;
+        qint64 size;
+        os::WriteAccess access;
+    };
+    const Case cases[] = {
+        {"file", 5, os::WriteAccess::Allowed},
+        {"link", 5, os::WriteAccess::Allowed},
+        {"folder", -1, os::WriteAccess::Allowed},
+        {"closed", -1, root ? os::WriteAccess::Allowed : os::WriteAccess::Refused},
+        {"missing", -1, os::WriteAccess::Missing},
+        {"missing/below", -1, os::WriteAccess::Missing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(os::SizeOfNonFolder(QFile::encodeName(path(c.name))), c.size);
+        EXPECT_EQ(os::CheckWriteAccess(path(c.name)), c.access);
+    }
+    QFile::setPermissions(path("closed"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 TEST_F(FileOps, TimesReadAndSet) {
     WriteFile(path("f"), "x");
     const os::FileTime when{1588748889, 123456789}; // 2020-05-06 07:08:09.123456789 UTC

@@ -1,0 +1,2 @@
+// The enumerations, whose library links none of the subsystems, using one of them.
+#include "net/InternetTester.h"

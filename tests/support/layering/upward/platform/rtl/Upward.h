@@ -1,0 +1,3 @@
+#pragma once
+// The runtime reaching up into the loader.
+#include "loader/fMain.h"
