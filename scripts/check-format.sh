@@ -12,7 +12,11 @@ if [ -z "$formatter" ]; then
     exit 2
 fi
 
-mapfile -t sources < <(git ls-files -- '*.cpp' '*.h' '*.h.in')
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t sources < <(git ls-files -- '*.cpp' '*.h' '*.h.in')
+else
+    mapfile -t sources < <(find src tests tools bench fuzz -name '*.cpp' -o -name '*.h' -o -name '*.h.in' | sort)
+fi
 if [ "${1:-}" = --fix ]; then
     "$formatter" -i "${sources[@]}"
     exit 0
