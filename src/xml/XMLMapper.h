@@ -24,7 +24,8 @@ public:
     Q_INVOKABLE TXMLObjectMapper();
     ~TXMLObjectMapper() override;
 
-    // The tree of the text most recently assigned to XML. Owned.
+    // The tree of the text most recently assigned to XML. Owned. Reading does not need it: it is
+    // built on the first call after an assignment, so that call must not race with another.
     TXNode* Node() const;
 
     // The text of the bound object. A failure while writing an object property's object comes
