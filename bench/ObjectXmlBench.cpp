@@ -9,6 +9,7 @@
 #include "platform/rtl/ClassRegistry.h"
 #include "xml/XMLMapper.h"
 
+#include <malloc.h>
 #include <sstream>
 
 namespace {
@@ -131,18 +132,18 @@ void CerealRead(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Fixed allocator thresholds: by default glibc raises them when a large block is freed, so
+    // that what one benchmark freed decided whether the next mapped and faulted in its megabyte
+    // texts on every call (cereal's read took 6 or 16 ms depending on what ran before it).
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     RegisterClass<TBenchPolicy>();
-    benchmark::RegisterBenchmark("objectxml/ObjectToXML", ObjectToXml)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("objectxml/XMLToObject", XmlToObject)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("objectxml/TXNode-write", NodeWrite)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("objectxml/TXNode-read", NodeRead)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("objectxml/cereal-write", CerealWrite)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("objectxml/cereal-read", CerealRead)
-        ->Unit(benchmark::kMillisecond);
+    const std::pair<const char*, void (*)(benchmark::State&)> runs[] = {
+        {"objectxml/ObjectToXML", ObjectToXml},  {"objectxml/XMLToObject", XmlToObject},
+        {"objectxml/TXNode-write", NodeWrite},   {"objectxml/TXNode-read", NodeRead},
+        {"objectxml/cereal-write", CerealWrite}, {"objectxml/cereal-read", CerealRead}};
+    for (const auto& [name, function] : runs)
+        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond);
     kolva::bench::Compare("objectxml/ObjectToXML", "objectxml/TXNode-write", 10, "<= 10");
     kolva::bench::Compare("objectxml/XMLToObject", "objectxml/TXNode-read", 3, "<= 3");
     kolva::bench::Compare("objectxml/ObjectToXML", "objectxml/cereal-write", 2, "<= 2");

@@ -1,12 +1,16 @@
 // Reading and writing a node tree of the same document, 1 KB to 10 MB, with TXNode and with the
 // peers tinyxml2 and pugixml. Each reader starts from its own input form (TXNode from text in
 // memory, the peers from UTF-8 bytes) and builds a fresh tree every iteration; each writer turns
-// a tree read beforehand back into text without indentation.
+// a tree read beforehand back into text without indentation. Each reader also reports what one
+// tree of the document holds on the heap (counters tree_MB and per_text, the latter against the
+// document's UTF-8 bytes).
 
 #include "BenchMain.h"
 #include "xml/xnode.h"
 
+#include <malloc.h>
 #include <map>
+#include <memory>
 #include <pugixml.hpp>
 #include <string>
 #include <tinyxml2.h>
@@ -38,9 +42,29 @@ const std::string& utf8(std::size_t size) {
     return at->second;
 }
 
+// Bytes the process holds on the heap now, with the allocator's own overhead per block.
+double heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd);
+}
+
+// Records what `read` leaves on the heap while the tree it returns is alive.
+template <class Read> void countTree(benchmark::State& state, std::size_t textBytes, Read read) {
+    const double before = heapInUse();
+    const auto tree = read();
+    const double held = heapInUse() - before;
+    state.counters["tree_MB"] = held / 1e6;
+    state.counters["per_text"] = held / double(textBytes);
+}
+
 void ReadKolva(benchmark::State& state) {
     const std::string& bytes = utf8(std::size_t(state.range(0)));
     const String text = String::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    countTree(state, bytes.size(), [&] {
+        auto node = std::make_unique<TXNode>();
+        node->setXML(text);
+        return node;
+    });
     for (auto _ : state) {
         TXNode node;
         node.setXML(text);
@@ -51,6 +75,11 @@ void ReadKolva(benchmark::State& state) {
 
 void ReadTinyXml2(benchmark::State& state) {
     const std::string& bytes = utf8(std::size_t(state.range(0)));
+    countTree(state, bytes.size(), [&] {
+        auto doc = std::make_unique<tinyxml2::XMLDocument>();
+        doc->Parse(bytes.data(), bytes.size());
+        return doc;
+    });
     for (auto _ : state) {
         tinyxml2::XMLDocument doc;
         if (doc.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS)
@@ -62,6 +91,11 @@ void ReadTinyXml2(benchmark::State& state) {
 
 void ReadPugixml(benchmark::State& state) {
     const std::string& bytes = utf8(std::size_t(state.range(0)));
+    countTree(state, bytes.size(), [&] {
+        auto doc = std::make_unique<pugi::xml_document>();
+        doc->load_buffer(bytes.data(), bytes.size());
+        return doc;
+    });
     for (auto _ : state) {
         pugi::xml_document doc;
         if (!doc.load_buffer(bytes.data(), bytes.size()))

@@ -1,10 +1,13 @@
 // libFuzzer target: the node reader takes any text, and what it builds writes and reads again;
 // the mapper reads any text into a string list and a component, failing only in the library's
-// own exceptions. Built and run by run.sh.
+// own exceptions; the mapper's read-only tree writes what the node tree writes. Built and run by
+// run.sh.
 
+#include "FuzzCheck.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/StringList.h"
 #include "xml/XMLMapper.h"
+#include "xml/XReadTree.h"
 #include "xml/xnode.h"
 
 #include <cstddef>
@@ -27,6 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     again.setXML(written);
     (void)again.StoredValue();
     (void)node.IndexByName(text.left(8));
+    const TXReadTree read(text, true);
+    fuzz::CheckEqual(written, read.Root().XML(), "read-only tree writes as the node tree");
+    fuzz::CheckEqual(node.StoredValue(), read.Root().StoredValue(),
+                     "read-only tree stores as the node tree");
 
     TStringList lines;
     TComponent component;

@@ -3,6 +3,9 @@
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Strings.h"
 #include "xml/Components_p.h"
+#include "xml/XReadTree.h"
+
+#include <utility>
 
 namespace {
 
@@ -43,6 +46,26 @@ void appendElement(String& out, const String& name, const String& value) {
     out += LineEnd;
 }
 
+// An attribute of an element as Properties()->Values(name) gives it, when it has one.
+bool findValue(const TXNode& node, const String& name, String& value) {
+    const TStringList* list = node.Properties();
+    const int i = list->IndexOfName(name);
+    if (i < 0)
+        return false;
+    value = list->ValueFromIndex(i);
+    return true;
+}
+
+bool findValue(const TXReadTree::Node& node, const String& name, String& value) {
+    return node.FindValue(name, value);
+}
+
+template <class Element> String typeOf(const Element& element) {
+    String type;
+    findValue(element, QStringLiteral("TYPE"), type);
+    return type;
+}
+
 } // namespace
 
 TXMLObjectMapper::TXMLObjectMapper() : node_(std::make_unique<TXNode>()) {}
@@ -81,7 +104,17 @@ void TXMLObjectMapper::writeNested(String& out, QObject* object, const String& t
         out += mapper.GetXML();
 }
 
-void TXMLObjectMapper::readNested(QObject* object, const String& tagName, const TXNode& element) {
+TXNode* TXMLObjectMapper::Node() const {
+    if (hasUnbuilt_) {
+        hasUnbuilt_ = false;
+        node_->setShortTags(true);
+        node_->setXML(std::exchange(unbuilt_, String()));
+    }
+    return node_.get();
+}
+
+template <class Element>
+void TXMLObjectMapper::readNested(QObject* object, const String& tagName, const Element& element) {
     TCustomXMLMapper& mapper = nested(object, tagName);
     if (TXMLObjectMapper* same = direct(mapper))
         same->readNode(element);
@@ -163,12 +196,19 @@ void TXMLObjectMapper::writeXML(String& out) {
 }
 
 void TXMLObjectMapper::SetXML(const String& text) {
-    node_->setShortTags(true);
-    node_->setXML(text);
-    readNode(*node_);
+    if (!hasUnbuilt_ && !node_->BuildChildren()) {
+        // The tree does not take new text: what is read is the tree as it stands.
+        node_->setShortTags(true);
+        readNode(*node_);
+        return;
+    }
+    unbuilt_ = text;
+    hasUnbuilt_ = true;
+    const TXReadTree tree(text, true);
+    readNode(tree.Root());
 }
 
-void TXMLObjectMapper::readNode(const TXNode& node) {
+template <class Element> void TXMLObjectMapper::readNode(const Element& node) {
     if (!RTTIObject() || Repeated())
         return;
     const bool anyInTag = !InTagProperties().isEmpty();
@@ -176,14 +216,14 @@ void TXMLObjectMapper::readNode(const TXNode& node) {
     for (int i = 0; i < propertyCount(); ++i) {
         const String name = propertynames(i);
         if (anyInTag && isInTag(i, inTag)) {
-            if (node.Properties()->IndexOfName(name) >= 0)
-                SetValue(name, node.Properties()->Values(name));
+            if (String value; findValue(node, name, value))
+                SetValue(name, value);
             continue;
         }
         const int found = node.IndexByName(name);
         if (found < 0)
             continue;
-        const TXNode* element = node.ChildNode(found);
+        const auto* element = node.ChildNode(found);
         if (propertyTypes(i) != tkClass)
             SetListedValue(i, element->StoredValue());
         else if (QObject* object = ChildObject(name))
@@ -200,15 +240,15 @@ void TXMLObjectMapper::readNode(const TXNode& node) {
         readComponents(node);
 }
 
-void TXMLObjectMapper::readCollection(const TXNode& node) {
+template <class Element> void TXMLObjectMapper::readCollection(const Element& node) {
     auto* collection = qobject_cast<TCollection*>(RTTIObject());
     const String tag = itemTag();
     collection->Clear();
     for (int i = 0; i < node.ChildNodeCount(); ++i) {
-        const TXNode* element = node.ChildNode(i);
+        const auto* element = node.ChildNode(i);
         if (element->ChildNodeCount() == 0)
             continue;
-        const String type = element->Properties()->Values(QStringLiteral("TYPE"));
+        const String type = typeOf(*element);
         renaming([&] { return QStringLiteral("Error Handling class [%1]").arg(type); },
                  [&] {
                      std::unique_ptr<QObject> made(
@@ -224,14 +264,14 @@ void TXMLObjectMapper::readCollection(const TXNode& node) {
     }
 }
 
-void TXMLObjectMapper::readComponents(const TXNode& node) {
+template <class Element> void TXMLObjectMapper::readComponents(const Element& node) {
     const int found = node.IndexByName(QStringLiteral("_COMPONENTS"));
     if (found < 0)
         return;
-    const TXNode* list = node.ChildNode(found);
+    const auto* list = node.ChildNode(found);
     for (int i = 0; i < list->ChildNodeCount(); ++i) {
-        const TXNode* element = list->ChildNode(i);
-        const TClass cls = rtl::FindClass(element->Properties()->Values(QStringLiteral("TYPE")));
+        const auto* element = list->ChildNode(i);
+        const TClass cls = rtl::FindClass(typeOf(*element));
         QObject* component = xml::CreateOwnedComponent(cls, RTTIObject(), element->Tag());
         readNested(component, element->Tag(), *element);
     }

@@ -24,8 +24,9 @@ public:
     Q_INVOKABLE TXMLObjectMapper();
     ~TXMLObjectMapper() override;
 
-    // The tree of the text most recently assigned to XML. Owned.
-    TXNode* Node() const { return node_.get(); }
+    // The tree of the text most recently assigned to XML. Owned. Reading does not need it: it is
+    // built on the first call after an assignment, so that call must not race with another.
+    TXNode* Node() const;
 
     // The text of the bound object. A failure while writing an object property's object comes
     // back with the message "Error Outputting for property [NAME]".
@@ -47,12 +48,18 @@ private:
     static TXMLObjectMapper* direct(TCustomXMLMapper& mapper);
     void writeXML(String& out);
     void writeNested(String& out, QObject* object, const String& tagName);
-    void readNode(const TXNode& node);
-    void readNested(QObject* object, const String& tagName, const TXNode& element);
-    void readCollection(const TXNode& node);
-    void readComponents(const TXNode& node);
+    // Reading works on the published tree and on TXReadTree alike.
+    template <class Element> void readNode(const Element& node);
+    template <class Element>
+    void readNested(QObject* object, const String& tagName, const Element& element);
+    template <class Element> void readCollection(const Element& node);
+    template <class Element> void readComponents(const Element& node);
 
     std::unique_ptr<TXNode> node_;
+    // The text assigned last, while Node() has not been asked for its tree: reading goes
+    // through a TXReadTree, and the published tree is made only when someone wants it.
+    mutable String unbuilt_;
+    mutable bool hasUnbuilt_ = false;
 };
 
 // The class-level entry points, as TUtility offers them.

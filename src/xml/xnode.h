@@ -74,8 +74,9 @@ public:
     String StoredValue() const;
 
 private:
-    friend class TXNodeReader;
-    template <class Out> friend class TXNodeWriter;
+    friend class TXNodeTree;
+    template <class Tree> friend class TXNodeReader;
+    template <class Out, class Node> friend class TXNodeWriter;
     TStringList* makeProperties() const;
     static void destroyTrees(std::vector<std::unique_ptr<TXNode>>& pending);
     void checkIndex(int index) const;

@@ -4,6 +4,7 @@
 #include "xml/xnode.h"
 
 #include <QPointer>
+#include <QStringView>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <memory>
@@ -29,6 +30,16 @@ inline qsizetype find(QStringView text, char16_t c, qsizetype from = 0) {
         if (text[i].unicode() == c)
             return i;
     return -1;
+}
+
+// Equal in ASCII upper case, compared in place: how tags are looked up by name.
+inline bool sameUpperCase(QStringView a, QStringView b) {
+    const auto upper = [](QChar c) {
+        return c >= u'a' && c <= u'z' ? char16_t(c.unicode() - (u'a' - u'A')) : c.unicode();
+    };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](QChar x, QChar y) {
+               return upper(x) == upper(y);
+           });
 }
 
 // A "name=value" line and the place of its first "=", -1 when it has none.
@@ -91,42 +102,25 @@ struct TXNode::Rare {
     std::unique_ptr<TXNodeText> readText; // the attribute text of the subtree read into the node
 };
 
-// The reader: one pass that cuts the text at every "<" and ">". What stands before a "<" is
-// body text, what stands before a ">" is a tag; a rest after the last mark counts as what its
-// mark opened.
-class TXNodeReader {
+// How the reader makes and fills the published nodes.
+class TXNodeTree {
 public:
-    static void Read(TXNode& root, QStringView text);
+    using Node = TXNode;
+    using Owned = std::unique_ptr<TXNode>;
+    static Node* Get(Owned& node) { return node.get(); }
+    explicit TXNodeTree(TXNode& root) : root_(root) {}
+
+    Owned NewChild(Node& parent);
+    static void Adopt(Node& parent, Owned* first, Owned* last);
+    static bool HasTag(const Node& node) { return !node.tag_.isEmpty(); }
+    void SetTag(Node& node, QStringView name) { node.tag_ = tagName(name); }
+    static void SetBody(Node& node, QStringView body) { node.body_ = body.toString(); }
+    TXNodeText& Text();
+    static bool TakeLines(Node& node, QStringView lines);
 
 private:
-    TXNodeReader(TXNode& root, QStringView text) : root_(root), text_(text), current_(&root) {}
-    void tag(QStringView t);
-    void splitAttributes(QStringView text, TXNode& node);
-
-    // The children of the open nodes wait here, innermost last, and go to their parent in one
-    // piece when it closes, so that each child list is allocated once at its final size.
-    TXNode* newChild();
-    void close();
-
-    // Body text usually comes in one piece between two tags: it stays a view of the input until
-    // a second piece joins it.
-    void addData(QStringView piece);
-    QStringView data() const { return joined_ ? QStringView(buffer_) : pending_; }
-    void dropData() {
-        pending_ = {};
-        joined_ = false;
-    }
-
     // Tags repeat: nodes of the same name share one copy of it.
     String tagName(QStringView name);
-
     TXNode& root_;
-    QStringView text_;
-    TXNode* current_;
-    std::vector<std::unique_ptr<TXNode>> waiting_;
-    std::vector<size_t> firsts_{0}; // where each open node's children start in waiting_
-    QStringView pending_;
-    bool joined_ = false;
-    String buffer_;
     std::vector<String> tags_; // the first few distinct tags, most documents have no more
 };

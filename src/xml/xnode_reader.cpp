@@ -1,3 +1,5 @@
+#include "xml/XNodeReader.h"
+#include "xml/XReadTree.h"
 #include "xml/xnode_p.h"
 
 #include <iterator>
@@ -8,7 +10,7 @@ using xml::Lines;
 using xml::splitLines;
 using xml::trimmed;
 
-String TXNodeReader::tagName(QStringView name) {
+String TXNodeTree::tagName(QStringView name) {
     for (const String& known : tags_)
         if (known == name)
             return known;
@@ -18,25 +20,51 @@ String TXNodeReader::tagName(QStringView name) {
     return tag;
 }
 
-TXNode* TXNodeReader::newChild() {
+TXNodeTree::Owned TXNodeTree::NewChild(Node& parent) {
     auto child = std::make_unique<TXNode>();
-    child->shortTags_ = current_->shortTags_;
-    child->parent_ = current_;
+    child->shortTags_ = parent.shortTags_;
+    child->parent_ = &parent;
     child->buildChildren_ = false;
-    waiting_.push_back(std::move(child));
-    return waiting_.back().get();
+    return child;
 }
 
-void TXNodeReader::close() {
+void TXNodeTree::Adopt(Node& parent, Owned* first, Owned* last) {
+    auto& children = parent.children_;
+    children.reserve(children.size() + size_t(last - first));
+    std::move(first, last, std::back_inserter(children));
+}
+
+TXNodeText& TXNodeTree::Text() {
+    auto& store = root_.rare().readText;
+    if (!store)
+        store = std::make_unique<TXNodeText>();
+    return *store;
+}
+
+bool TXNodeTree::TakeLines(Node& node, QStringView lines) {
+    if (!node.properties_) // only the node being assigned can have its list already
+        return false;
+    Lines split;
+    splitLines(lines, split);
+    for (const Line& line : split)
+        node.properties_->Add(line.text.toString());
+    return true;
+}
+
+template <class Tree> auto TXNodeReader<Tree>::newChild() -> Node* {
+    waiting_.push_back(tree_.NewChild(*current_));
+    return Tree::Get(waiting_.back());
+}
+
+template <class Tree> void TXNodeReader<Tree>::close() {
     const auto first = waiting_.begin() + std::ptrdiff_t(firsts_.back());
     firsts_.pop_back();
-    auto& children = current_->children_;
-    children.reserve(children.size() + size_t(waiting_.end() - first));
-    std::move(first, waiting_.end(), std::back_inserter(children));
+    tree_.Adopt(*current_, waiting_.data() + (first - waiting_.begin()),
+                waiting_.data() + waiting_.size());
     waiting_.erase(first, waiting_.end());
 }
 
-void TXNodeReader::addData(QStringView piece) {
+template <class Tree> void TXNodeReader<Tree>::addData(QStringView piece) {
     if (joined_) {
         buffer_ += piece;
     } else if (pending_.isEmpty()) {
@@ -49,19 +77,17 @@ void TXNodeReader::addData(QStringView piece) {
     }
 }
 
-void TXNodeReader::splitAttributes(QStringView text, TXNode& node) {
+template <class Tree> void TXNodeReader<Tree>::splitAttributes(QStringView text, Node& node) {
     const QStringView attributes = trimmed(text);
     if (attributes.isEmpty())
         return;
-    auto& store = root_.rare().readText;
-    if (!store)
-        store = std::make_unique<TXNodeText>();
+    TXNodeText& store = tree_.Text();
     // A node that takes a second opening tag adds to the lines of the first. The lines never
     // take more room than the text they come from: quotes go, one blank stays between two.
     const QStringView earlier = node.attributes_;
     const qsizetype room = earlier.size() + 1 + attributes.size();
     const qsizetype rest = text_.size() - (attributes.utf16() - text_.utf16());
-    char16_t* const begin = store->Room(room, room + rest);
+    char16_t* const begin = store.Room(room, room + rest);
     char16_t* const first = std::copy_n(earlier.utf16(), earlier.size(), begin);
     char16_t* out = first;
     // Blank-separated, as if one blank followed the last.
@@ -87,28 +113,23 @@ void TXNodeReader::splitAttributes(QStringView text, TXNode& node) {
     }
     if (out == first)
         return;
-    if (node.properties_) { // only the node being assigned can have its list already
-        Lines split;
-        splitLines(QStringView(begin, out), split);
-        for (const Line& line : split)
-            node.properties_->Add(line.text.toString());
+    if (tree_.TakeLines(node, QStringView(begin, out)))
         return;
-    }
     node.attributes_ = QStringView(begin, out);
-    store->Take(out);
+    store.Take(out);
 }
 
-void TXNodeReader::tag(QStringView t) {
+template <class Tree> void TXNodeReader<Tree>::tag(QStringView t) {
     const qsizetype slash = find(t, u'/') + 1; // 1-based, 0 when there is none
     const qsizetype blank = find(t, u' ');
     if (slash > 0 && slash == t.size()) {
-        TXNode* child = newChild();
-        child->tag_ = tagName(blank < 0 ? t.first(t.size() - 1) : t.first(blank));
+        Node* child = newChild();
+        tree_.SetTag(*child, blank < 0 ? t.first(t.size() - 1) : t.first(blank));
         if (blank >= 0)
             splitAttributes(t.sliced(blank, t.size() - 1 - blank), *child);
         dropData();
     } else if (slash == 1) {
-        current_->body_ = trimmed(data()).toString();
+        tree_.SetBody(*current_, trimmed(data()));
         dropData();
         // The node being assigned is the top: its own Parent, if any, is another tree's.
         if (current_ != &root_ && current_->parent_) {
@@ -118,18 +139,18 @@ void TXNodeReader::tag(QStringView t) {
     } else if (t.startsWith(u'?')) {
         return;
     } else {
-        if (!current_->tag_.isEmpty()) {
+        if (Tree::HasTag(*current_)) {
             current_ = newChild();
             firsts_.push_back(waiting_.size());
         }
-        current_->tag_ = tagName(blank < 0 ? t : t.first(blank));
+        tree_.SetTag(*current_, blank < 0 ? t : t.first(blank));
         if (blank >= 0)
             splitAttributes(t.sliced(blank), *current_);
     }
 }
 
-void TXNodeReader::Read(TXNode& root, QStringView text) {
-    TXNodeReader reader(root, text);
+template <class Tree> void TXNodeReader<Tree>::Read(Tree& tree, Node& root, QStringView text) {
+    TXNodeReader reader(tree, root, text);
     // The next "<" and the next ">", each found by the library's vectorised search and looked
     // for again only once passed; the end of the text when there is none.
     const auto seek = [text](char16_t mark, qsizetype from) {
@@ -167,3 +188,6 @@ void TXNodeReader::Read(TXNode& root, QStringView text) {
         reader.current_ = reader.current_->parent_;
     }
 }
+
+template class TXNodeReader<TXNodeTree>;
+template class TXNodeReader<TXReadTree::Build>;

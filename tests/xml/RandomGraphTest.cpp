@@ -147,3 +147,85 @@ TEST(XMLMapperRandomGraphs, WriteAndReadAsBeforeTheRewrite) {
         EXPECT_EQ(writeWith(&copy, readable), text);
     }
 }
+
+namespace {
+
+// The text with a few random edits: pieces cut out, repeated elsewhere, marks put in.
+QString edited(QString text, Random& r) {
+    static const QString marks[] = {
+        QStringLiteral("<"),    QStringLiteral(">"),       QStringLiteral("/"),
+        QStringLiteral("</X>"), QStringLiteral("<NOTES>"), QStringLiteral(" TYPE=\"TSampleItem\""),
+        QStringLiteral("\r\n"), QStringLiteral("  ")};
+    for (int n = 1 + r.below(4); n > 0 && !text.isEmpty(); --n) {
+        const int at = r.below(int(text.size()));
+        const int length = 1 + r.below(80);
+        switch (r.below(3)) {
+        case 0:
+            text.remove(at, length % 10);
+            break;
+        case 1:
+            text.insert(r.below(int(text.size())), text.mid(at, length));
+            break;
+        default:
+            text.insert(at, marks[r.below(int(std::size(marks)))]);
+        }
+    }
+    return text;
+}
+
+struct Outcome {
+    QString written;
+    QString failure;
+    QStringList boxes;
+};
+
+// Reads the text into a fresh graph, through the mapper's own tree or, when `published`, through
+// the node tree it publishes (built first, then kept from being rebuilt).
+Outcome readInto(const QString& text, TTypeKinds kinds, bool published) {
+    Outcome outcome;
+    BoxRecorder boxes;
+    TSampleGraph copy;
+    copy.Chain()->setNext(copy.Chain());
+    TXMLObjectMapper reader;
+    reader.setFindTypes(kinds);
+    reader.setRTTIObject(&copy);
+    if (published) {
+        reader.Node()->setXML(text);
+        reader.Node()->setBuildChildren(false);
+    }
+    try {
+        reader.SetXML(text);
+    } catch (const Exception& e) {
+        outcome.failure = e.Message();
+    }
+    TXNode tree;
+    tree.setXML(text);
+    EXPECT_EQ(reader.Node()->XML(), tree.XML());
+    outcome.written = writeWith(&copy, kinds);
+    outcome.boxes = boxes.texts;
+    return outcome;
+}
+
+} // namespace
+
+// The mapper reads through a tree of its own; edited texts give the same objects, failures and
+// messages as reading through the published node tree.
+TEST(XMLMapperRandomGraphs, EditedTextsReadAsThroughTheNodeTree) {
+    RegisterClass<TSampleItem>();
+    ScopedSettings dutch("nl_NL");
+    const TTypeKinds readable = TPropAccessor::DefaultFindTypes - tkMethod - tkChar - tkWChar;
+    Random random(11);
+    for (int round = 0; round < 150; ++round) {
+        TSampleGraph graph;
+        fillGraph(graph, random);
+        const QString text = edited(writeWith(&graph, readable), random);
+        SCOPED_TRACE(round);
+        const Outcome own = readInto(text, readable, false);
+        const Outcome published = readInto(text, readable, true);
+        EXPECT_EQ(own.written, published.written);
+        EXPECT_EQ(own.failure, published.failure);
+        EXPECT_EQ(own.boxes, published.boxes);
+        if (HasFailure())
+            return;
+    }
+}
