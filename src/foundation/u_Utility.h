@@ -1,5 +1,6 @@
 #pragma once
-// TUtility: the foundation library's class-level helpers, one topic per base.
+// TUtility: the foundation library's class-level helpers, one topic per base. The object-XML
+// entry points need the xml library: include "xml/Utility.h" to call them.
 
 #include "foundation/UtilityDebug.h"
 #include "foundation/UtilityCredentials.h"
@@ -7,6 +8,7 @@
 #include "foundation/UtilityFiles.h"
 #include "foundation/UtilityFormat.h"
 #include "foundation/UtilityHtml.h"
+#include "foundation/UtilityObjectXml.h"
 #include "foundation/UtilityPaths.h"
 #include "foundation/UtilityPersonal.h"
 #include "foundation/UtilityProcess.h"
@@ -28,6 +30,7 @@ struct TUtility : TUtilityPaths,
                   TUtilityProcess,
                   TUtilityFiles,
                   TUtilityCredentials,
-                  TUtilityUi {
+                  TUtilityUi,
+                  TUtilityObjectXml {
     TUtility() = delete;
 };

@@ -94,13 +94,15 @@ struct THttpClient::AbortSignal {
 
 // The state of one request, shared with the library's callbacks.
 struct THttpClient::Transfer {
+    CURL* easy = nullptr;
     QIODevice* stream = nullptr;
     qint64 maxBody = 0; // 0: no limit of the caller's
     qint64 received = 0;
     String tooLarge; // why the body was refused; empty while it is within its limits
-    int code = -1;
+    // libcurl reports the status code but not the status line's text.
     QByteArray statusLine;
-    qint64 contentLength = -1;
+    // libcurl does not tell, while the transfer runs, that the final answer's headers are complete
+    // (a 1xx answer comes with a header block of its own); the body's bound needs that moment.
     bool headersDone = false;
     QByteArray errorBody;
     bool streamFailed = false;
@@ -108,6 +110,23 @@ struct THttpClient::Transfer {
     bool connected = false;
     Clock::time_point lastByte = Clock::now();
     char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    // The status code of the answer being read, 0 before any; a proxy's answer to CONNECT counts
+    // while it is the only one.
+    long Code() const {
+        long code = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+        if (code == 0)
+            curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &code);
+        return code;
+    }
+    // The Content-Length of the final answer, -1 when it announced none; known once its headers
+    // are in.
+    qint64 ContentLength() const {
+        curl_off_t length = -1;
+        curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        return qint64(length);
+    }
 
     static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
         auto* t = static_cast<Transfer*>(self);
@@ -117,23 +136,13 @@ struct THttpClient::Transfer {
         if (line.startsWith("HTTP/")) {
             // A new answer (after an interim 1xx one) starts over.
             t->statusLine = line;
-            t->code = line.split(' ').value(1).toInt();
-            t->contentLength = -1;
             t->headersDone = false;
             t->errorBody.clear();
         } else if (line.isEmpty()) {
-            t->headersDone = t->code >= 200;
+            t->headersDone = t->Code() >= 200;
             // A body announced beyond the limit is refused before a byte of it is read.
-            if (t->headersDone && t->WritesToStream() && t->RefusesBody(t->contentLength))
+            if (t->headersDone && t->WritesToStream() && t->RefusesBody(t->ContentLength()))
                 return 0;
-        } else {
-            const qsizetype colon = line.indexOf(':');
-            if (colon > 0 &&
-                line.left(colon).trimmed().compare("Content-Length", Qt::CaseInsensitive) == 0) {
-                bool ok = false;
-                const qint64 length = line.mid(colon + 1).trimmed().toLongLong(&ok);
-                t->contentLength = ok && length >= 0 ? length : -1;
-            }
         }
         return n;
     }
@@ -157,7 +166,7 @@ struct THttpClient::Transfer {
         return n;
     }
 
-    bool WritesToStream() const { return code < 300 && stream != nullptr; }
+    bool WritesToStream() const { return stream != nullptr && Code() < 300; }
     // True, with the reason kept, when a body of `bodySize` bytes breaks the caller's limit. (The
     // library itself never hands on more than an announced Content-Length.)
     bool RefusesBody(qint64 bodySize) {
@@ -211,6 +220,7 @@ void THttpClient::Perform(const String& url, bool head, QIODevice* stream) {
         throw EHttpError(QStringLiteral("Out of resources for an HTTP request."));
 
     Transfer t;
+    t.easy = easy.get();
     t.stream = stream;
     t.maxBody = qMax<qint64>(0, maxBodySize_);
     const QByteArray encoded = address.toEncoded();
@@ -285,16 +295,17 @@ void THttpClient::Perform(const String& url, bool head, QIODevice* stream) {
             result = msg->data.result;
     }
 
-    responseCode_ = t.code;
+    const long code = t.Code();
+    responseCode_ = code > 0 ? int(code) : -1;
     responseText_ = String::fromLatin1(t.statusLine);
-    contentLength_ = t.contentLength;
+    contentLength_ = t.ContentLength();
 
     if (aborted)
         throw EHttpAborted(QStringLiteral("Request aborted."));
     // Once the server has answered with an error status, that answer is the failure, even when
     // its error page did not arrive completely.
-    if (t.code >= 300 && t.headersDone)
-        throw EHttpProtocolError(t.code, responseText_, t.errorBody);
+    if (responseCode_ >= 300 && t.headersDone)
+        throw EHttpProtocolError(responseCode_, responseText_, t.errorBody);
     if (readTimedOut)
         throw EHttpReadTimeout(QStringLiteral("Read timed out."));
 

@@ -23,6 +23,7 @@ String Home() {
 }
 
 // An XDG base directory: the variable when it holds an absolute path, else its default.
+// QStandardPaths (Qt 6.4) takes a relative value as it stands; the base-directory spec ignores it.
 String BaseDir(const char* variable, const String& fallback) {
     const String value = qEnvironmentVariable(variable);
     return value.startsWith(u'/') ? QDir::cleanPath(value) : Home() + u'/' + fallback;
@@ -46,6 +47,8 @@ String UserDirValue(String quoted) {
 }
 
 // The XDG_*_DIR entries of the user's user-dirs.dirs by their middle name (DESKTOP, ...).
+// QStandardPaths cannot serve here: it cannot tell a missing entry from its own guess
+// (~/Documents, which need not exist), and keeps escapes and relative values as written.
 std::map<String, String> UserDirs(const String& configHome) {
     std::map<String, String> dirs;
     QFile file(configHome + u"/user-dirs.dirs"_s);

@@ -8,6 +8,7 @@
 #include "platform/rtl/StringList.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace kolva::test {
 namespace {
@@ -367,6 +368,27 @@ TEST_F(RegistryTest, KolvaSettingsFallBackToTheirDefaults) {
     EXPECT_EQ(ReadKolvaSetting("updateserver", "http://default/"), "http://127.0.0.1:8080/");
     EXPECT_EQ(ReadKolvaSetting("OdbcFallbackPassword", "secret"), "");
     EXPECT_EQ(ReadKolvaSetting("ComponentPublisher", "tamsolve"), "tamsolve");
+}
+
+TEST_F(RegistryTest, ShellFoldersFollowTheEnvironmentFromQuestionToQuestion) {
+    QTemporaryDir first, second, config;
+    WriteFile(config.path() + "/user-dirs.dirs",
+              "XDG_MUSIC_DIR=\"$HOME/Muziek\"\nXDG_VIDEOS_DIR=\"video\"\n");
+    ScopedEnv home("HOME", first.path().toLocal8Bit());
+    ScopedEnv noConfig("XDG_CONFIG_HOME", QByteArray());
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(
+        "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"));
+    EXPECT_EQ(reg.ReadString("My Music"), first.path()); // no entry: the home folder itself
+    {
+        ScopedEnv otherHome("HOME", second.path().toLocal8Bit());
+        ScopedEnv withConfig("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        EXPECT_EQ(reg.ReadString("My Music"), second.path() + "/Muziek");
+        EXPECT_EQ(reg.ReadString("My Video"), second.path()); // a relative entry counts for none
+        EXPECT_EQ(reg.ReadString("AppData"), config.path());
+    }
+    EXPECT_EQ(reg.ReadString("My Music"), first.path());
+    EXPECT_EQ(reg.ReadString("AppData"), first.path() + "/.config");
 }
 
 } // namespace
