@@ -51,7 +51,7 @@ quintptr TUtilityProcess::WinExecElevated(const String& AFilename, const String&
     Q_UNUSED(Visibility);
     const String verb = TWinDetect::IsWinVista() || TWinDetect::IsWin7() ? QStringLiteral("runas")
                                                                          : QStringLiteral("open");
-    os::ShellProcess process;
+    os::ChildProcess process;
     const quintptr result = os::ShellExecuteEx(
         verb, AFilename, AParams, rtl::ExtractFilePath(AFilename), SW_SHOWNORMAL, process);
     if (result <= 32)

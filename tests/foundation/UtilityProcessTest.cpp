@@ -149,6 +149,12 @@ TEST(WinExecAndWait32, ReturnsTheExitCodeOrTheReasonItCouldNotStart) {
             << c.commandLine.toStdString();
 }
 
+TEST(WinExecAndWait32, WithoutPathItFindsWhatWinExecFinds) {
+    const kolva::test::ScopedEnv noPath("PATH", std::nullopt);
+    EXPECT_GT(TUtility::WinExec("true", SW_HIDE), 32u);
+    EXPECT_EQ(TUtility::WinExecAndWait32("false", SW_HIDE, INFINITE), 1u);
+}
+
 TEST(WinExecAndWait32, AProgramThatOutlivesItsTimeOutIsKilledAnd259Returned) {
     QTemporaryDir dir;
     const QString pidFile = dir.filePath("pid");

@@ -8,10 +8,13 @@
 
 namespace kolva::test {
 
-ScopedEnv::ScopedEnv(const char* name, const QByteArray& value) : name_(name) {
+ScopedEnv::ScopedEnv(const char* name, const std::optional<QByteArray>& value) : name_(name) {
     if (qEnvironmentVariableIsSet(name))
         previous_ = qgetenv(name);
-    qputenv(name, value);
+    if (value)
+        qputenv(name, *value);
+    else
+        qunsetenv(name);
 }
 
 ScopedEnv::~ScopedEnv() {

@@ -11,7 +11,8 @@ namespace kolva::test {
 // Sets an environment variable for the lifetime of the object and restores it afterwards.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const QByteArray& value);
+    // Sets `name` to `value`, or unsets it for std::nullopt.
+    ScopedEnv(const char* name, const std::optional<QByteArray>& value);
     ~ScopedEnv();
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;

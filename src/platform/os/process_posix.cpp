@@ -1,9 +1,10 @@
-#include "platform/os/process.h"
 #include "platform/os/descriptor.h"
+#include "platform/os/process.h"
 #include "platform/os/reaper_p.h"
 #include "platform/os/system_error.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -12,8 +13,6 @@
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -22,8 +21,6 @@ extern char** environ;
 namespace os {
 
 namespace {
-
-using Fd = Descriptor;
 
 // The posix_spawn attribute objects, destroyed on every path.
 struct SpawnSetup {
@@ -45,24 +42,26 @@ struct SpawnSetup {
 
 struct ChildProcess::Impl {
     pid_t pid;
-    Fd pidfd;
-    Fd output;
+    Descriptor pidfd;
+    Descriptor output;
     bool ended = false;
     int status = 0;
 
     explicit Impl(pid_t p) : pid(p), pidfd(int(::syscall(SYS_pidfd_open, p, 0))) {}
 
-    bool reap() {
+    // Collects the exit status when the process has ended, or (with `block`) once it ends.
+    bool reap(bool block = false) {
         if (ended)
             return true;
         int st = 0;
         pid_t r;
         do
-            r = ::waitpid(pid, &st, WNOHANG);
+            r = ::waitpid(pid, &st, block ? 0 : WNOHANG);
         while (r < 0 && errno == EINTR);
         if (r == pid)
             status = st;
-        ended = r == pid || r < 0; // < 0: collected elsewhere, nothing left to wait for
+        // < 0: collected elsewhere (SIGCHLD ignored, a wait for any child), nothing to wait for
+        ended = r == pid || r < 0;
         return ended;
     }
 
@@ -101,7 +100,7 @@ ChildProcess::~ChildProcess() {
 
 quint32 ChildProcess::Spawn(const QByteArray& path, const QStringList& arguments,
                             const SpawnOptions& options, ChildProcess& child) {
-    Fd readEnd, writeEnd;
+    Descriptor readEnd, writeEnd;
     if (options.captureOutput) {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -112,7 +111,10 @@ quint32 ChildProcess::Spawn(const QByteArray& path, const QStringList& arguments
     }
 
     SpawnSetup setup;
-    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+    if (!options.workingFolder.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&setup.actions, options.workingFolder.constData());
+    if (options.nullInput)
+        posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
     if (options.captureOutput) {
         posix_spawn_file_actions_adddup2(&setup.actions, writeEnd.get(), 1);
         if (options.mergeErrors)
@@ -131,7 +133,7 @@ quint32 ChildProcess::Spawn(const QByteArray& path, const QStringList& arguments
 
     QList<QByteArray> encoded{path};
     for (const String& argument : arguments)
-        encoded.append(argument.toLocal8Bit());
+        encoded.append(QFile::encodeName(argument));
     QList<char*> argv;
     for (QByteArray& argument : encoded)
         argv.append(argument.data());
@@ -157,12 +159,8 @@ qint64 ChildProcess::processId() const {
 bool ChildProcess::wait(qint64 milliseconds) {
     if (!d_ || d_->reap())
         return true;
-    if (milliseconds < 0) {
-        while (::waitpid(d_->pid, &d_->status, 0) < 0 && errno == EINTR) {
-        }
-        d_->ended = true;
-        return true;
-    }
+    if (milliseconds < 0)
+        return d_->reap(true);
     const QDeadlineTimer deadline(milliseconds);
     while (!d_->reap()) {
         const qint64 left = deadline.remainingTime();

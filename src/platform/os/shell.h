@@ -2,11 +2,11 @@
 // Starting files the way the Windows shell does: programs directly, documents through the
 // desktop's opener, elevation through pkexec. Results are the shell's codes.
 
+#include "platform/os/process.h"
 #include "platform/rtl/String.h"
 
 #include <QStringList>
 #include <QtGlobal>
-#include <memory>
 
 namespace os {
 
@@ -29,50 +29,25 @@ inline constexpr quintptr Started = 42;
 // are literal; "" inside quotes is a literal quote; an unclosed quote runs to the end.
 QStringList SplitCommandLine(const String& commandLine);
 
-// A process started by ShellExecuteEx that the caller may wait for. Destroying it does not stop
-// the process: a process still running is reaped in the background when it ends.
-class ShellProcess {
-public:
-    ShellProcess();
-    ~ShellProcess();
-    ShellProcess(ShellProcess&& other) noexcept;
-    ShellProcess& operator=(ShellProcess&& other) noexcept;
-
-    // False for an object that holds no process; such an object counts as ended with code 0.
-    bool isValid() const;
-    qint64 processId() const;
-    // Waits at most `milliseconds` (negative: without limit) for the process to end; true when
-    // it has ended. Blocks the calling thread.
-    bool wait(int milliseconds);
-    // The exit code once the process has ended (128 + signal number after a signal), 259 while
-    // it runs.
-    int exitCode();
-
-private:
-    friend struct ShellProcessAccess;
-    struct Impl;
-    std::unique_ptr<Impl> d_;
-};
-
 // ShellExecute. `verb` "open" or empty: an executable file is started directly with the
 // arguments of `params`, never through a command interpreter; any other file (or a folder) is
 // handed to xdg-open without `params`, as the shell ignores them for documents. "runas": an
 // executable file is started through pkexec. The process runs in its own session, in
 // `directory` when given, else in the current folder, inheriting no descriptors beyond the
-// standard three. A file name without a folder is looked
-// for in that folder first, then (programs only) along PATH; a relative path is taken against
-// that folder. Does not wait for the started program; its process is reaped when it ends.
-// `showCmd` (the Windows show mode) has no meaning here and is ignored. Returns
-// ShellResult::Started on success, else FileNotFound, PathNotFound (also for a missing
-// `directory`), AccessDenied (also for "runas" without pkexec), NoAssociation (a document and
-// no xdg-open, "runas" on a document, an unknown verb), BadFormat (a file the system cannot
+// standard three. A file name without a folder is looked for in that folder first, then
+// (programs only) along PATH as ProgramSearch.h searches it, where xdg-open and pkexec are looked
+// for too; a relative path is taken against that folder. Does not wait for the started program; its
+// process is reaped when it ends. `showCmd` (the Windows show mode) has no meaning here and is
+// ignored. Returns ShellResult::Started on success, else FileNotFound, PathNotFound (also for a
+// missing `directory`), AccessDenied (also for "runas" without pkexec), NoAssociation (a document
+// and no xdg-open, "runas" on a document, an unknown verb), BadFormat (a file the system cannot
 // run), OutOfMemory, SharingViolation (a program being written) or OutOfResources.
 quintptr ShellExecute(const String& verb, const String& file, const String& params,
                       const String& directory, int showCmd);
 
 // ShellExecute that hands the started process (the program itself, xdg-open or pkexec) to
-// `process` on success; `process` is left alone on failure.
+// `process` on success, to wait for; `process` is left alone on failure.
 quintptr ShellExecuteEx(const String& verb, const String& file, const String& params,
-                        const String& directory, int showCmd, ShellProcess& process);
+                        const String& directory, int showCmd, ChildProcess& process);
 
 } // namespace os

@@ -19,6 +19,11 @@ inline constexpr quint32 NoProcSlots = 89;
 inline constexpr quint32 GenFailure = 31;
 } // namespace WinError
 
+// True for the codes that say a file or its folder is not there.
+inline bool IsNotFound(quint32 code) {
+    return code == WinError::FileNotFound || code == WinError::PathNotFound;
+}
+
 // The Windows code closest to an errno value; GenFailure for one without a counterpart.
 quint32 WindowsErrorFromErrno(int error);
 

@@ -1,5 +1,6 @@
 #include "platform/os/shell.h"
 
+#include "platform/os/process.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -85,6 +86,24 @@ protected:
 
 QString Canonical(const QString& folder) {
     return QFileInfo(folder).canonicalFilePath();
+}
+
+// The two ways a bare program name is started: the shell's and the process control's.
+enum class Way { Shell, ProcessControl };
+
+// Starts `name` without arguments in `folder`; 0 when started, else the code of why not (a
+// missing program is 2 either way).
+quint32 StartByName(Way way, const QString& name, const QString& folder, ChildProcess& child) {
+    if (way == Way::Shell) {
+        const quintptr result = ShellExecuteEx(QString(), name, QString(), folder, 5, child);
+        return result > 32 ? 0 : quint32(result);
+    }
+    QByteArray program;
+    if (const quint32 code = FindProgram(name, program))
+        return code;
+    SpawnOptions options;
+    options.workingFolder = QFile::encodeName(folder);
+    return ChildProcess::Spawn(program, {}, options, child);
 }
 
 } // namespace
@@ -228,7 +247,7 @@ TEST_F(Shell, StartedProcessCanBeWaitedFor) {
     {
         const ScopedEnv hold("KOLVA_RECORD_HOLD", QFile::encodeName(release));
         const ScopedEnv code("KOLVA_RECORD_EXIT", "7");
-        ShellProcess process;
+        ChildProcess process;
         EXPECT_FALSE(process.isValid());
         ASSERT_EQ(ShellExecuteEx(QString(), program, QString(), QString(), 5, process),
                   ShellResult::Started);
@@ -241,7 +260,7 @@ TEST_F(Shell, StartedProcessCanBeWaitedFor) {
         EXPECT_TRUE(process.wait(30000));
         EXPECT_EQ(process.exitCode(), 7);
     }
-    ShellProcess failed;
+    ChildProcess failed;
     EXPECT_EQ(ShellExecuteEx(QString(), path("missing"), QString(), QString(), 5, failed),
               ShellResult::FileNotFound);
     EXPECT_FALSE(failed.isValid());
@@ -253,7 +272,7 @@ TEST_F(Shell, AProcessLetGoIsNotLeftAZombie) {
     qint64 pid = 0;
     {
         const ScopedEnv hold("KOLVA_RECORD_HOLD", QFile::encodeName(release));
-        ShellProcess process;
+        ChildProcess process;
         ASSERT_EQ(ShellExecuteEx(QString(), program, QString(), QString(), 5, process),
                   ShellResult::Started);
         pid = process.processId();
@@ -263,4 +282,68 @@ TEST_F(Shell, AProcessLetGoIsNotLeftAZombie) {
     const QString stat = QStringLiteral("/proc/%1/stat").arg(pid);
     EXPECT_TRUE(Eventually([&] { return !QFileInfo::exists(stat); }))
         << kolva::test::ReadFile(stat).toStdString();
+}
+
+TEST_F(Shell, BothWaysOfStartingSearchPathByOneRule) {
+    install("bin/kolva-tool");
+    install("here/kolva-here");
+    QDir().mkpath(path("work"));
+    const CurrentFolder current(path("here"));
+    const auto searchPath = [this](const QStringList& folders) {
+        QStringList absolute;
+        for (const QString& folder : folders)
+            absolute.append(folder.isEmpty() ? folder : path(folder.toLatin1()));
+        return std::optional(QFile::encodeName(absolute.join(u':')));
+    };
+    const struct {
+        const char* what;
+        std::optional<QByteArray> path;
+        QString name;
+        quint32 started;
+        const char* ranFrom; // os-record's copy, or none for a system program
+        int exitCode;
+    } cases[] = {
+        {"a PATH folder", searchPath({"bin"}), "kolva-tool", 0, "bin/kolva-tool", 0},
+        {"an empty entry between", searchPath({"none", "", "bin"}), "kolva-tool", 0,
+         "bin/kolva-tool", 0},
+        // An empty entry is never the current folder.
+        {"an empty entry first", searchPath({"", "bin"}), "kolva-here", 2, nullptr, 0},
+        {"an empty entry last", searchPath({"bin", ""}), "kolva-here", 2, nullptr, 0},
+        {"an empty PATH", QByteArray(""), "kolva-here", 2, nullptr, 0},
+        // Without PATH the system's default path, and only that, is searched.
+        {"no PATH, own program", std::nullopt, "kolva-tool", 2, nullptr, 0},
+        {"no PATH, system program", std::nullopt, "false", 0, nullptr, 1},
+    };
+    for (const auto& c : cases) {
+        const ScopedEnv pathEnv("PATH", c.path);
+        for (const Way way : {Way::Shell, Way::ProcessControl}) {
+            const std::string label =
+                std::string(c.what) + (way == Way::Shell ? " (shell)" : " (process control)");
+            ChildProcess child;
+            ASSERT_EQ(StartByName(way, c.name, path("work"), child), c.started) << label;
+            if (c.started != 0) {
+                EXPECT_FALSE(child.isValid()) << label;
+                continue;
+            }
+            EXPECT_TRUE(child.wait(30000)) << label;
+            EXPECT_EQ(child.exitCode(), c.exitCode) << label;
+            if (c.ranFrom) {
+                EXPECT_EQ(record().argv, QStringList{path(c.ranFrom)}) << label;
+            }
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(recordFile_));
+}
+
+TEST_F(Shell, HelpersAreNotTakenFromTheFolderThroughAnEmptyPathEntry) {
+    install("work/xdg-open");
+    install("work/pkexec");
+    const QString program = install("work/setup");
+    kolva::test::WriteFile(path("work/brief.pdf"), "%PDF");
+    const ScopedEnv pathEnv("PATH", ':' + QFile::encodeName(path("bin")) + ':');
+    EXPECT_EQ(ShellExecute(QString(), QStringLiteral("brief.pdf"), QString(), path("work"), 1),
+              ShellResult::NoAssociation);
+    EXPECT_EQ(ShellExecute(QStringLiteral("runas"), program, QString(), path("work"), 1),
+              ShellResult::AccessDenied);
+    EXPECT_FALSE(QFileInfo::exists(recordFile_));
 }
