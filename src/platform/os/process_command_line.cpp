@@ -1,3 +1,4 @@
+#include "platform/os/CurrentProcess.h"
 #include "platform/os/ProgramSearch.h"
 #include "platform/os/process.h"
 #include "platform/os/shell.h"
@@ -6,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <unistd.h>
 
 namespace os {
 
@@ -34,12 +34,8 @@ CommandLine ParseCommandLine(const String& commandLine) {
 namespace {
 
 QByteArray OwnFolder() {
-    char buffer[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0)
-        return {};
-    return QFile::encodeName(
-        QFileInfo(QFile::decodeName(QByteArray(buffer, length))).absolutePath());
+    const String image = ProgramImagePath();
+    return image.isEmpty() ? QByteArray() : QFile::encodeName(QFileInfo(image).absolutePath());
 }
 
 quint32 FindExactly(const String& program, QByteArray& path) {
