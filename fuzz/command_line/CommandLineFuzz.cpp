@@ -3,8 +3,8 @@
 // and a program name in front changes nothing about the arguments.
 
 #include "FuzzCheck.h"
-#include "platform/os/process.h"
-#include "platform/os/shell.h"
+#include "platform/os/ChildProcess.h"
+#include "platform/os/Shell.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -5,6 +5,7 @@
 
 #include "FuzzCheck.h"
 #include "foundation/Debug.h"
+#include "foundation/LogFormat.h"
 #include "foundation/UtilityDiagnostics.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/DateTime.h"

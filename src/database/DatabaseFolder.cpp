@@ -1,11 +1,11 @@
-#include <QFile>
-
 #include "database/DatabaseConnectie.h"
 #include "foundation/u_Utility.h"
-#include "platform/os/registry.h"
+#include "platform/os/Registry.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/FileName.h"
 #include "platform/rtl/StringList.h"
+
+#include <QFile>
 
 namespace {
 
@@ -29,7 +29,8 @@ String productFolder(HKEY root, const String& valueName) {
 } // namespace
 
 String TControllerDB::odbcPrefix() {
-    const String fileName = rtl::ExtractFilePath(TUtility::AppPath()) + QStringLiteral("ODBCPrefix.txt");
+    const String fileName =
+        rtl::ExtractFilePath(TUtility::AppPath()) + QStringLiteral("ODBCPrefix.txt");
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return String();
@@ -50,7 +51,8 @@ String GetDatabaseFolder() {
              QStringLiteral("../data/database/");
     TRegistry registry(KEY_READ);
     registry.setRootKey(HKEY_LOCAL_MACHINE);
-    if (registry.OpenKeyReadOnly(kOdbcKey + TControllerDB::odbcPrefix() + QStringLiteral("kantoorDatabase"))) {
+    if (registry.OpenKeyReadOnly(kOdbcKey + TControllerDB::odbcPrefix() +
+                                 QStringLiteral("kantoorDatabase"))) {
         folder = rtl::ExtractFilePath(registry.ReadString(QStringLiteral("DBQ")));
         registry.CloseKey();
     }

@@ -1,12 +1,13 @@
 #include "foundation/Debug.h"
 
 #include "foundation/LogFileWrite_p.h"
+#include "foundation/LogFormat.h"
 #include "foundation/LogLocation_p.h"
 #include "foundation/UtilityDiagnostics.h"
 #include "foundation/UtilityPaths.h"
 #include "foundation/UtilityStart.h"
 #include "platform/os/CurrentProcess.h"
-#include "platform/os/file_ops.h"
+#include "platform/os/FileOps.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FileName.h"
@@ -116,9 +117,13 @@ String logFileName(const String& configured) {
 
 } // namespace
 
-String TDebug::LogFolder() { return logFolder().get(); }
+String TDebug::LogFolder() {
+    return logFolder().get();
+}
 
-void TDebug::setLogFolder(const String& folder) { logFolder().set(folder); }
+void TDebug::setLogFolder(const String& folder) {
+    logFolder().set(folder);
+}
 
 namespace {
 
@@ -127,8 +132,8 @@ namespace {
 struct LogName {
     String folder;
     String name;
-    QByteArray encoded;  // for opening
-    QByteArray expanded; // absolute and clean, as the size check looks it up
+    QByteArray encoded;    // for opening
+    QByteArray expanded;   // absolute and clean, as the size check looks it up
     bool relative = false; // then expanded afresh each time: the current folder may change
     bool wildcards = false;
 };
@@ -160,7 +165,9 @@ bool mayBeTooLarge(const LogName& log) {
 
 } // namespace
 
-String TDebug::LogFileName() { return currentLogName().name; }
+String TDebug::LogFileName() {
+    return currentLogName().name;
+}
 
 void TDebug::log(const String& msg, const String& location) {
     if (debuggerAttached())

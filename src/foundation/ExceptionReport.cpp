@@ -1,7 +1,6 @@
-// The framed exception report of the debug log, and TUtility's older log entry points.
+// The framed exception report of the debug log.
 
 #include "foundation/Debug.h"
-#include "foundation/UtilityDebug.h"
 
 namespace {
 
@@ -23,16 +22,3 @@ void TDebug::log(const TSender& sender, const Exception* exception, const String
 
 void TDebug::writeExceptionReport(const TSender& /*sender*/, const Exception* /*exception*/,
                                   const String& /*location*/) {}
-
-void TUtilityDebug::Debug(const String& msg) {
-    TDebug::log(msg, String());
-}
-
-void TUtilityDebug::Debug(const String& fmt, const TVarRecs& args) {
-    TDebug::log(fmt, args, String());
-}
-
-void TUtilityDebug::Debug(const TSender& sender, const Exception* exception, const String& location,
-                          bool /*showDialog*/) {
-    TDebug::log(sender, exception, location);
-}

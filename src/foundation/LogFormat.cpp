@@ -1,3 +1,5 @@
+#include "foundation/LogFormat.h"
+
 #include "foundation/Debug.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "foundation/LogLocation_p.h"
 #include "foundation/UtilityPaths.h"
-#include "platform/os/file_ops.h"
+#include "platform/os/FileOps.h"
 #include "platform/rtl/FileName.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "foundation/UtilityCredentials_p.h"
 #include "foundation/WinDetect.h"
-#include "platform/os/secret_bytes.h"
+#include "platform/os/SecretBytes.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exception.h"
 

@@ -2,7 +2,7 @@
 // Checking a user name and password without logging the user on: both sides of an NTLM
 // exchange run in this process, and the credentials are valid exactly when the accepting side
 // takes the client's final token. The accounts are those of the NTLM account store (setting
-// NtlmAccountStore, see platform/os/ntlm_account_store.h).
+// NtlmAccountStore, see platform/os/NtlmAccountStore.h).
 
 #include "platform/rtl/String.h"
 

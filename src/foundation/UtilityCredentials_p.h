@@ -2,8 +2,8 @@
 // The inside of ValidateUserCredentials: the authentication records of the two conversations,
 // the loading of the security library and the client and server steps of the exchange.
 
-#include "platform/os/library.h"
-#include "platform/os/sspi.h"
+#include "platform/os/Library.h"
+#include "platform/os/Sspi.h"
 #include "platform/rtl/String.h"
 
 #include <memory>

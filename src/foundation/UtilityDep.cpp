@@ -2,7 +2,7 @@
 #include "foundation/UtilityPaths.h"
 #include "foundation/UtilitySystem.h"
 #include "platform/gui/MessageBox.h"
-#include "platform/os/system_info.h"
+#include "platform/os/SystemInfo.h"
 
 #include <cstdlib>
 

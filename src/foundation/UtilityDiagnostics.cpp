@@ -1,8 +1,8 @@
 #include "foundation/UtilityDiagnostics.h"
 
 #include "foundation/UtilityPaths.h"
+#include "platform/os/FileOps.h"
 #include "platform/os/HostIdentity.h"
-#include "platform/os/file_ops.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FileName.h"
 
@@ -19,8 +19,8 @@ void TUtilityDiagnostics::CheckFileOverflow(const String& fileName, int maxSize)
     const String extension = rtl::ExtractFileExt(name);
     const String base = name.left(name.size() - extension.size());
     const String archive = rtl::IncludeTrailingPathDelimiter(folder) +
-                           rtl::FormatDateTime(QStringLiteral("yymmdd"), rtl::Now()) + u'-' +
-                           base + u'.' + extension.mid(1);
+                           rtl::FormatDateTime(QStringLiteral("yymmdd"), rtl::Now()) + u'-' + base +
+                           u'.' + extension.mid(1);
     // Never replaces an archive that is already there: the file then stays and grows on.
     os::RenameFile(fileName, archive);
 }

@@ -1,8 +1,8 @@
 #include "foundation/UtilityFiles.h"
 
-#include "platform/os/file_ops.h"
-#include "platform/os/system_error.h"
-#include "platform/os/trash.h"
+#include "platform/os/FileOps.h"
+#include "platform/os/SystemError.h"
+#include "platform/os/Trash.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FileName.h"

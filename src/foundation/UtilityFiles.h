@@ -2,7 +2,7 @@
 // Listing, purging, deleting, dating, reading and writing files on the local file system.
 //
 // Read-only files: a file that nobody may write (no write permission bit) counts as read-only,
-// as with the Windows attribute; deleting it is refused (see platform/os/file_ops.h).
+// as with the Windows attribute; deleting it is refused (see platform/os/FileOps.h).
 // Masks: "*" stands for any run of characters, "?" for one; "*.*" matches every name. Names are
 // matched without regard to case, as on Windows.
 // DOS file dates: the packed local date and time that file searches report, in two-second
@@ -46,7 +46,7 @@ struct TUtilityFiles {
     // attribute and renames it to its name with "_" appended, replacing an older such copy.
     // True when no file of the name exists afterwards.
     static bool ForceDeleteFile(const String& AFilename);
-    // Moves a file or folder to the desktop's trash (platform/os/trash.h), from where the user
+    // Moves a file or folder to the desktop's trash (platform/os/Trash.h), from where the user
     // can restore it; false when it does not exist or no trash can take it.
     static bool DeleteToRecycleBin(const String& filename);
     // The file's last-write, last-access or creation time, in UTC to the millisecond. Where the

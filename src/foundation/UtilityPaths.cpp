@@ -45,9 +45,13 @@ String TUtilityPaths::AppRoot() {
     return root;
 }
 
-String TUtilityPaths::OutputRoot() { return foundation::detail::CutBefore(AppRoot(), QStringLiteral("EXE")); }
+String TUtilityPaths::OutputRoot() {
+    return foundation::detail::CutBefore(AppRoot(), QStringLiteral("EXE"));
+}
 
-String TUtilityPaths::KolvaRoot() { return foundation::detail::CutBefore(AppRoot(), QStringLiteral("OUTPUT")); }
+String TUtilityPaths::KolvaRoot() {
+    return foundation::detail::CutBefore(AppRoot(), QStringLiteral("OUTPUT"));
+}
 
 String TUtilityPaths::CanonicalizePath(const String& path) {
     constexpr qsizetype kPathLimit = 4095;

@@ -10,7 +10,8 @@ struct TUtilityPaths {
     static String AppRoot();
     // AppRoot cut in front of the first "EXE" in it (compared in upper case); AppRoot when absent.
     static String OutputRoot();
-    // AppRoot cut in front of the first "OUTPUT" in it (compared in upper case); AppRoot when absent.
+    // AppRoot cut in front of the first "OUTPUT" in it (compared in upper case); AppRoot when
+    // absent.
     static String KolvaRoot();
     // `path` with its "." and ".." segments resolved; `path` unchanged when that fails (a result
     // longer than the system's path limit).

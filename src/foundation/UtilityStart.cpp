@@ -1,8 +1,8 @@
 #include "foundation/UtilityStart.h"
 
 #include "foundation/UtilityPaths.h"
-#include "platform/os/shell.h"
-#include "platform/os/version_resource.h"
+#include "platform/os/Shell.h"
+#include "platform/os/VersionResource.h"
 
 quintptr TUtilityStart::WinExec(const String& fileName, int visibility) {
     return WinExec(fileName, String(), visibility);
@@ -19,7 +19,7 @@ String TUtilityStart::GetFileInfo(const String& fileName, TVersionInfo versionIn
     if (block.isEmpty())
         return String();
     String value;
-    const String path = QStringLiteral("\\StringFileInfo\\041304E4\\") +
-                        QString::fromLatin1(kKeys[versionInfo]);
+    const String path =
+        QStringLiteral("\\StringFileInfo\\041304E4\\") + QString::fromLatin1(kKeys[versionInfo]);
     return os::QueryVersionValue(block, path, value) ? value : String();
 }

@@ -41,7 +41,7 @@
 // clang-format on
 //
 // user: HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders, a
-// read-only view of the XDG folders (see registry.h); ~ is $HOME. machine and common:
+// read-only view of the XDG folders (see Registry.h); ~ is $HOME. machine and common:
 // HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion and its Explorer\Shell Folders in
 // the machine hive, where an administrator may set them (kolva-reg); a value absent there reads
 // as the folder in the last column.

@@ -4,7 +4,7 @@
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Graphics.h"
-#include "platform/os/process_priority.h"
+#include "platform/os/ProcessPriority.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>

@@ -1,7 +1,7 @@
 #include "foundation/WinDetect.h"
 
-#include "platform/os/registry.h"
-#include "platform/os/system_info.h"
+#include "platform/os/Registry.h"
+#include "platform/os/SystemInfo.h"
 #include "platform/rtl/Exception.h"
 
 #include <mutex>

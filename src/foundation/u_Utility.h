@@ -2,8 +2,8 @@
 // TUtility: the foundation library's class-level helpers, one topic per base. The object-XML
 // entry points need the xml library: include "xml/Utility.h" to call them.
 
-#include "foundation/UtilityDebug.h"
 #include "foundation/UtilityCredentials.h"
+#include "foundation/UtilityDebug.h"
 #include "foundation/UtilityDiagnostics.h"
 #include "foundation/UtilityFiles.h"
 #include "foundation/UtilityFormat.h"

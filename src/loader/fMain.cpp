@@ -5,7 +5,7 @@
 #include "foundation/u_Utility.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/MessageBox.h"
-#include "platform/os/shell.h"
+#include "platform/os/Shell.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FileName.h"
 #include "platform/rtl/Format.h"

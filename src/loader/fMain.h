@@ -2,7 +2,7 @@
 // TfrmMain: the loader's splash window, which also runs the start-up sequence: the connectivity
 // decision, the component check, the start of the core application and the close.
 
-#include "net/InternetTester.h"
+#include "net/u_InternetTester.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
@@ -74,7 +74,7 @@ private:
     bool FInternetBeschikbaar = false;
     TLoaderExit FExitCode = TLoaderExit::leStopped;
     InternetTesterT* FTest = nullptr; // owned by the window once the test has been made
-    VantuTesterT* FVantu = nullptr; // the component check while it runs
+    VantuTesterT* FVantu = nullptr;   // the component check while it runs
     TConnectionTest FConnectionTest;
     TComponentCheck FComponentCheck;
 };

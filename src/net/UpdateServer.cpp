@@ -1,7 +1,7 @@
 #include "net/UpdateServer.h"
 
 #include "platform/http/HttpClient.h"
-#include "platform/os/settings.h"
+#include "platform/os/Settings.h"
 
 String UpdateServerBase() {
     const String shipped = String::fromLatin1(kUpdateServerDefault);

@@ -4,12 +4,12 @@
 #include "foundation/u_Utility.h"
 #include "net/UpdateServer.h"
 #include "platform/http/HttpClient.h"
-#include "platform/os/code_signature.h"
-#include "platform/os/settings.h"
+#include "platform/os/CodeSignature.h"
+#include "platform/os/Settings.h"
 #include "platform/rtl/FileName.h"
 #include "updater/SignedDownload.h"
+#include "updater/VantuFiles.h"
 #include "updater/WaitThreads.h"
-#include "updater/u_VantuFiles.h"
 #include "updater/u_VantuPrep.h"
 
 #include <QBuffer>
@@ -82,10 +82,10 @@ bool BreaksOffTheCheck(const std::exception& e) {
 qint64 ComponentMaxSize() {
     constexpr qint64 kShipped = qint64(1) << 30;
     bool ok = false;
-    const qint64 bytes = ReadKolvaSetting(QStringLiteral("ComponentMaxSize"),
-                                          QString::number(kShipped))
-                             .trimmed()
-                             .toLongLong(&ok);
+    const qint64 bytes =
+        ReadKolvaSetting(QStringLiteral("ComponentMaxSize"), QString::number(kShipped))
+            .trimmed()
+            .toLongLong(&ok);
     return ok && bytes > 0 ? bytes : kShipped;
 }
 

@@ -3,7 +3,7 @@
 // runs it. The installed file counts as current when it has exactly the size the server
 // announces for its vantu2011.exe; a differing one is downloaded on a worker thread, installed
 // only when its code signature is valid for the expected publisher (platform/os/
-// code_signature.h) and it is not an older version than the installed one, and the previous
+// CodeSignature.h) and it is not an older version than the installed one, and the previous
 // file kept as "<file>.bak" (no backup, no update). A first installation gets the current
 // generation only. The component is then started with "/AUTO /INIT" after an update, "/AUTO"
 // otherwise, and the check returns once no component process runs any more.

@@ -213,7 +213,3 @@ TMethod TPropAccessor::GetMethod(const String& fieldName) const {
 void TPropAccessor::SetMethod(const String& fieldName, const TMethod& method) {
     rtl::SetMethodProp(target_, rtl::GetPropInfo(target_, fieldName), method);
 }
-
-TCustomXMLMapper::TCustomXMLMapper() = default;
-
-TCustomXMLMapper::~TCustomXMLMapper() = default;

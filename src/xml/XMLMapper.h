@@ -14,7 +14,7 @@
 // <_COMPONENTS>...</_COMPONENTS> with one element per component, named by its Name. Values are
 // the text forms of PropValue.h and are not escaped.
 
-#include "xml/PropAccess.h"
+#include "xml/CustomXMLMapper.h"
 #include "xml/xnode.h"
 
 class TXMLObjectMapper : public TCustomXMLMapper {

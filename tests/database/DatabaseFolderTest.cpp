@@ -1,4 +1,4 @@
-#include "platform/os/registry.h"
+#include "platform/os/Registry.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

@@ -1,4 +1,5 @@
 #include "foundation/Debug.h"
+#include "foundation/LogFormat.h"
 #include "foundation/u_Utility.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
@@ -37,8 +38,8 @@ protected:
     QString previous_;
 };
 
-const QRegularExpression kPrefix(QStringLiteral(
-    R"(^\d\d\D\d\d\D\d\d \d\d\D\d\d\D\d\d \[\d{5}:\d{5}\] \[.{15}\]  \[.{25}\] )"));
+const QRegularExpression kPrefix(
+    QStringLiteral(R"(^\d\d\D\d\d\D\d\d \d\d\D\d\d\D\d\d \[\d{5}:\d{5}\] \[.{15}\]  \[.{25}\] )"));
 
 TEST_F(LogFolder, NewFileGetsHeaderThenEntries) {
     TFormatSettings dutch = FormatSettings();
@@ -46,28 +47,31 @@ TEST_F(LogFolder, NewFileGetsHeaderThenEntries) {
     const TFormatSettings saved = FormatSettings();
     SetFormatSettings(dutch);
     TDebug::log(QStringLiteral("Update wordt overgeslagen"), QString());
-    TDebug::log(QStringLiteral("Resultcode %d from \"%s\" "), {2, "KolvaCore.exe"}, QStringLiteral("fMain"));
+    TDebug::log(QStringLiteral("Resultcode %d from \"%s\" "), {2, "KolvaCore.exe"},
+                QStringLiteral("fMain"));
     SetFormatSettings(saved);
 
-    EXPECT_EQ(logFile(), QDir(dir_.path()).filePath(
-                             rtl::ChangeFileExt(rtl::ExtractFileName(TUtility::AppPath()), ".log")));
+    EXPECT_EQ(logFile(),
+              QDir(dir_.path())
+                  .filePath(rtl::ChangeFileExt(rtl::ExtractFileName(TUtility::AppPath()), ".log")));
     const QList<QByteArray> l = lines();
     ASSERT_EQ(l.size(), 4);
     for (const QByteArray& line : l)
         EXPECT_TRUE(line.endsWith('\r'));
-    EXPECT_TRUE(QString::fromLatin1(l[0]).contains(QRegularExpression(
-        QStringLiteral(R"(^Log for "test_foundation" v started @ \d\d-\d\d-\d\d \d\d:\d\d:\d\d\r$)"))))
+    EXPECT_TRUE(QString::fromLatin1(l[0]).contains(QRegularExpression(QStringLiteral(
+        R"(^Log for "test_foundation" v started @ \d\d-\d\d-\d\d \d\d:\d\d:\d\d\r$)"))))
         << l[0].constData();
     EXPECT_EQ(l[1], QByteArray(120, '-') + '\r');
     const QString entry = QString::fromLatin1(l[2]);
     EXPECT_TRUE(entry.contains(kPrefix)) << l[2].constData();
-    EXPECT_TRUE(entry.endsWith(QStringLiteral("[                         ] Update wordt overgeslagen\r")));
+    EXPECT_TRUE(
+        entry.endsWith(QStringLiteral("[                         ] Update wordt overgeslagen\r")));
     EXPECT_TRUE(l[3].endsWith("[fMain                    ] Resultcode 2 from \"KolvaCore.exe\"\r"));
     const QByteArray module = l[2].mid(19, 5);
     EXPECT_EQ(l[3].mid(19, 5), module);
     EXPECT_EQ(l[2].mid(25, 5), foundation::logformat::FiveDigits(gettid()));
-    EXPECT_EQ(l[2].mid(33, 15), foundation::logformat::Fitted(
-                                     TUtility::GetMachineName().toLatin1(), 15));
+    EXPECT_EQ(l[2].mid(33, 15),
+              foundation::logformat::Fitted(TUtility::GetMachineName().toLatin1(), 15));
 }
 
 TEST_F(LogFolder, ExistingFileGetsNoSecondHeader) {
@@ -82,7 +86,9 @@ TEST_F(LogFolder, ExistingFileGetsNoSecondHeader) {
 TEST_F(LogFolder, TextIsWrittenInTheAnsiCodePage) {
     TDebug::log(QStringLiteral("café € \u4E2D"), QStringLiteral("Łódź"));
     const QByteArray last = lines().last();
-    EXPECT_TRUE(last.contains("[L\xF3" "dz                     ] caf\xE9 \x80 ?\r")) << last.toPercentEncoding(" []").constData();
+    EXPECT_TRUE(last.contains("[L\xF3"
+                              "dz                     ] caf\xE9 \x80 ?\r"))
+        << last.toPercentEncoding(" []").constData();
 }
 
 TEST_F(LogFolder, FormatMismatchRaisesAndLogsNothing) {

@@ -1,7 +1,7 @@
+#include "foundation/LogFormat.h"
+
 #include <QList>
 #include <gtest/gtest.h>
-
-#include "foundation/Debug.h"
 
 using namespace foundation::logformat;
 
@@ -51,7 +51,8 @@ TEST(LogFormat, EntryLinesFollowTheMessageRules) {
         {"!  raw  ", p + "  raw  \r\n"},
         {" !a", p + "!a\r\n"},
         {"Loader is afgesloten", p + "Loader is afgesloten\r\n"},
-        {"one\r\n\r\ntwo\nthree\r", p + "one\r\n" + p + ". \r\n" + p + ". two\r\n" + p + ". three\r\n"},
+        {"one\r\n\r\ntwo\nthree\r",
+         p + "one\r\n" + p + ". \r\n" + p + ". two\r\n" + p + ". three\r\n"},
         {"  padded  \r\n  next ", p + "padded\r\n" + p + ". next\r\n"},
     };
     for (const auto& c : cases)
@@ -98,8 +99,8 @@ TEST(LogFormat, QuotesAndLongWordsAreNotBroken) {
     EXPECT_GT(lines.last().size(), 500);
 
     // A quoted stretch stays whole; the break lands in front of it.
-    const QByteArray quoted = QByteArray("x ").repeated(100) + '"' + QByteArray("q ").repeated(40) +
-                              '"' + " tail";
+    const QByteArray quoted =
+        QByteArray("x ").repeated(100) + '"' + QByteArray("q ").repeated(40) + '"' + " tail";
     const QList<QByteArray> quotedLines = entryLines(Entry(kPrefix, quoted));
     ASSERT_EQ(quotedLines.size(), 2);
     EXPECT_TRUE(quotedLines[1].startsWith(kPrefix + ". \"q q"));

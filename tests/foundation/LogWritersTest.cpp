@@ -2,7 +2,7 @@
 // a user who may not write the program's folder, and after a creator was killed.
 
 #include "foundation/Debug.h"
-#include "platform/os/descriptor.h"
+#include "platform/os/Descriptor.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

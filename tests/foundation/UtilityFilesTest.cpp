@@ -158,8 +158,8 @@ TEST_F(FileHelpers, PurgeCountsWhatItCannotDeleteOrRaises) {
         FAIL() << "no error";
     } catch (const Exception& e) {
         EXPECT_EQ(e.ClassName(), u"Exception");
-        EXPECT_EQ(e.Message(),
-                  u"Failed to remove file\r\n"_s + path("locked.log") + u"\r\n\r\nAccess is denied."_s);
+        EXPECT_EQ(e.Message(), u"Failed to remove file\r\n"_s + path("locked.log") +
+                                   u"\r\n\r\nAccess is denied."_s);
     }
     EXPECT_EQ(TUtility::PurgeFiles(path("none*.tmp"), 0, true), 0);
 }

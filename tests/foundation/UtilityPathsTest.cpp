@@ -1,11 +1,11 @@
+#include "foundation/u_Utility.h"
+#include "support/TestEnvironment.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include "foundation/u_Utility.h"
-#include "support/TestEnvironment.h"
 
 namespace {
 
@@ -14,7 +14,8 @@ std::map<QString, QString> probe(const QString& programPath, const QStringList& 
                                  const QString& params = {}) {
     QDir().mkpath(QFileInfo(programPath).absolutePath());
     QFile::remove(programPath);
-    EXPECT_TRUE(QFile::copy(kolva::test::HelperProgram(QStringLiteral("utility_probe")), programPath));
+    EXPECT_TRUE(
+        QFile::copy(kolva::test::HelperProgram(QStringLiteral("utility_probe")), programPath));
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KOLVA_PROBE_PARAMS"), params);
@@ -39,10 +40,12 @@ TEST(UtilityPaths, RootsFollowTheInstallationFolders) {
         QString outputRoot;
         QString kolvaRoot;
     } cases[] = {
-        {base + "/Kolva/EXE/Kolva.exe", base + "/Kolva/EXE/", base + "/Kolva/", base + "/Kolva/EXE/"},
-        {base + "/Data/OUTPUT/bin/Kolva.exe", base + "/Data/OUTPUT/bin/", base + "/Data/OUTPUT/bin/",
-         base + "/Data/"},
-        {base + "/data/output/exe/k", base + "/data/output/exe/", base + "/data/output/", base + "/data/"},
+        {base + "/Kolva/EXE/Kolva.exe", base + "/Kolva/EXE/", base + "/Kolva/",
+         base + "/Kolva/EXE/"},
+        {base + "/Data/OUTPUT/bin/Kolva.exe", base + "/Data/OUTPUT/bin/",
+         base + "/Data/OUTPUT/bin/", base + "/Data/"},
+        {base + "/data/output/exe/k", base + "/data/output/exe/", base + "/data/output/",
+         base + "/data/"},
         {base + "/plain/Kolva.exe", base + "/plain/", base + "/plain/", base + "/plain/"},
     };
     for (const auto& c : cases) {
@@ -71,7 +74,8 @@ TEST(UtilityPaths, HasParameterMatchesSwitchesAnywhereInAnyCase) {
     };
     for (const auto& c : cases) {
         auto values = probe(program, c.arguments, QStringLiteral("noupdate| NOUPDATE |update"));
-        EXPECT_EQ(values["HasParameter(noupdate)"], c.noupdate) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(values["HasParameter(noupdate)"], c.noupdate)
+            << c.arguments.join(u' ').toStdString();
         EXPECT_EQ(values["HasParameter( NOUPDATE )"], c.noupdatePadded);
         EXPECT_EQ(values["HasParameter(update)"], c.update);
     }

@@ -1,7 +1,7 @@
 #include "foundation/CaptureLines.h"
 #include "foundation/CaptureLinesCases.h"
 #include "foundation/u_Utility.h"
-#include "platform/os/process.h"
+#include "platform/os/ChildProcess.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
 #include "support/TestEnvironment.h"
@@ -120,8 +120,7 @@ TEST(CommandLine, AProgramInAFolderWithBlanksRunsWhenQuoted) {
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString program = folder + "/writer";
     ASSERT_TRUE(QFile::copy(HelperProgram("console-writer"), program));
-    EXPECT_EQ(TUtility::winExecWaitAndCaptureEx(u'"' + program + "\" line:ok", false),
-              "ok\r\n");
+    EXPECT_EQ(TUtility::winExecWaitAndCaptureEx(u'"' + program + "\" line:ok", false), "ok\r\n");
     // Unquoted, the name ends at the first blank.
     EXPECT_EQ(TUtility::WinExecAndWait32(program + " line:ok", SW_HIDE, INFINITE), 2u);
     // Without its ".exe" a Windows name still finds the program.

@@ -1,5 +1,5 @@
 #include "foundation/u_Utility.h"
-#include "platform/os/registry.h"
+#include "platform/os/Registry.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>

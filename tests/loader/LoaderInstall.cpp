@@ -1,6 +1,6 @@
 #include "loader/LoaderInstall.h"
 
-#include "platform/os/registry.h"
+#include "platform/os/Registry.h"
 #include "platform/rtl/CodePage.h"
 #include "support/TestEnvironment.h"
 
@@ -60,10 +60,10 @@ void LoaderInstall::installForOrdinaryUser() {
     // The core stand-in notes its start beside itself: that one file stays open to all.
     const QString started = app() + QStringLiteral("KolvaCore.started");
     WriteFile(started, {});
-    QFile::setPermissions(started, kReadable | QFile::WriteOwner | QFile::WriteGroup |
-                                       QFile::WriteOther);
-    QFile::setPermissions(stateFolder(), kReadable | QFile::WriteOwner | QFile::WriteGroup |
-                                             QFile::WriteOther);
+    QFile::setPermissions(started,
+                          kReadable | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther);
+    QFile::setPermissions(stateFolder(),
+                          kReadable | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther);
     for (const QString& file : QDir(root() + QStringLiteral("registry")).entryList(QDir::Files))
         QFile::setPermissions(root() + QStringLiteral("registry/") + file,
                               QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
@@ -89,7 +89,8 @@ LoaderRun LoaderInstall::run(const QStringList& arguments, const QString& cwd,
     process.setWorkingDirectory(cwd);
     if (ordinaryUser_ && geteuid() == 0)
         process.start(QStringLiteral("setpriv"),
-                      QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                      QStringList{QStringLiteral("--reuid=nobody"),
+                                  QStringLiteral("--regid=nogroup"),
                                   QStringLiteral("--clear-groups"), QStringLiteral("--"),
                                   app() + QStringLiteral("Kolva.exe")} +
                           arguments);

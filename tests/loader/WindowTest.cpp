@@ -5,7 +5,7 @@
 #include "loader/fMain.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/MessageBox.h"
-#include "platform/os/registry.h"
+#include "platform/os/Registry.h"
 #include "platform/rtl/StringList.h"
 #include "support/TestEnvironment.h"
 #include "updater/u_VantuChecker.h"
@@ -223,7 +223,9 @@ struct AnswerCase {
     bool checksComponent;
 };
 
-void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.shown; }
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+    *os << c.shown;
+}
 
 class ConnectionAnswer : public Sequence, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -237,11 +239,12 @@ TEST_P(ConnectionAnswer, ShowsItsTextAndDecidesTheComponentCheck) {
     EXPECT_EQ(checked, GetParam().checksComponent);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, ConnectionAnswer,
-    ::testing::Values(AnswerCase{TestResultaatT::trNietBeschikbaar, "Webserver niet beschikbaar", false},
-                      AnswerCase{TestResultaatT::trTimeout, "Timeout!", false},
-                      AnswerCase{TestResultaatT::trBeschikbaar, "U bent online!", true}));
+INSTANTIATE_TEST_SUITE_P(Answers, ConnectionAnswer,
+                         ::testing::Values(AnswerCase{TestResultaatT::trNietBeschikbaar,
+                                                      "Webserver niet beschikbaar", false},
+                                           AnswerCase{TestResultaatT::trTimeout, "Timeout!", false},
+                                           AnswerCase{TestResultaatT::trBeschikbaar,
+                                                      "U bent online!", true}));
 
 TEST_F(Sequence, MissingCoreShowsTheBoxAndTheCloseButtonThenCloses) {
     auto window = build();
@@ -284,12 +287,9 @@ TEST_F(Window, OurClassesNameTheirUnit) {
     InternetTesterT tester(nullptr);
     TStringList lines;
     const std::pair<const QObject*, const char*> classes[] = {
-        {window.get(), "fMain.cpp"},
-        {&checker, "u_VantuChecker.cpp"},
-        {&tester, "u_InternetTester.cpp"},
-        {window->lblStatus, "StdCtrls.cpp"},
-        {window->btnExit, "Buttons.cpp"},
-        {window->imgLogo, "ExtCtrls.cpp"},
+        {window.get(), "fMain.cpp"},       {&checker, "u_VantuChecker.cpp"},
+        {&tester, "u_InternetTester.cpp"}, {window->lblStatus, "StdCtrls.cpp"},
+        {window->btnExit, "Buttons.cpp"},  {window->imgLogo, "ExtCtrls.cpp"},
         {&lines, "Classes.cpp"},
     };
     for (const auto& [object, unit] : classes)

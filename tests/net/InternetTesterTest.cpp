@@ -1,9 +1,8 @@
 // The internet availability tester against a real loopback server, with the tick counter
 // injected where the answer depends on the 15-second limit.
 
-#include "net/InternetTester.h"
-
-#include "platform/os/registry.h"
+#include "net/u_InternetTester.h"
+#include "platform/os/Registry.h"
 #include "support/TestEnvironment.h"
 #include "support/http/LoopbackHttpProxy.h"
 

@@ -1,8 +1,7 @@
 // The HTTP test thread against a real loopback server: results and texts per answer, the
 // published status and result, and the event on the main thread.
 
-#include "net/TestThread.h"
-
+#include "net/u_TestThread.h"
 #include "platform/rtl/Exception.h"
 #include "support/http/LoopbackHttpServer.h"
 

@@ -1,6 +1,6 @@
 #include "foundation/Debug.h"
-#include "platform/os/code_signature.h"
-#include "platform/os/registry.h"
+#include "platform/os/CodeSignature.h"
+#include "platform/os/Registry.h"
 #include "platform/rtl/CodePage.h"
 #include "support/TestEnvironment.h"
 #include "support/http/LoopbackHttpServer.h"

@@ -1,6 +1,6 @@
 #include "RegFile.h"
 
-#include "platform/os/registry_batch.h"
+#include "platform/os/RegistryBatch.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Format.h"
 

@@ -1,7 +1,7 @@
 #include "ComponentSigner.h"
 
-#include "platform/os/code_signature.h"
-#include "platform/os/openssl_errors.h"
+#include "platform/os/CodeSignature.h"
+#include "platform/os/OpenSslErrors.h"
 #include "platform/rtl/Exception.h"
 
 #include <QFile>

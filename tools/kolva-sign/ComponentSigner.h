@@ -1,6 +1,6 @@
 #pragma once
 // kolva-sign: the maker's tool that signs a component file in the appended form that the loader
-// checks before it installs or runs a download (platform/os/code_signature.h):
+// checks before it installs or runs a download (platform/os/CodeSignature.h):
 //   kolva-sign sign   --key KEY.pem --cert CERT.pem [--chain CHAIN.pem]... [--output OUT] FILE
 //   kolva-sign verify [--anchors ROOTS.pem] [--publisher NAME] FILE
 // sign writes FILE (or OUT) as the content followed by a detached SHA-256 PKCS#7 over it that

@@ -1,5 +1,5 @@
 #include "ComponentSigner.h"
-#include "platform/os/code_signature.h"
+#include "platform/os/CodeSignature.h"
 #include "platform/rtl/Exception.h"
 
 #include <QFile>

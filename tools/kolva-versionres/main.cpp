@@ -8,7 +8,7 @@
 // The file is only rewritten when its contents change, so an unchanged version costs no
 // rebuild.
 
-#include "platform/os/version_resource.h"
+#include "platform/os/VersionResource.h"
 #include "platform/rtl/Exception.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "platform/ado/Connection.h"
 
 #include "platform/ado/ConnectionString.h"
-#include "platform/ado/provider_p.h"
+#include "platform/ado/Provider_p.h"
 #include "platform/rtl/Exception.h"
 
 namespace ado {

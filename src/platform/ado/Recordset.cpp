@@ -1,6 +1,6 @@
 #include "platform/ado/Recordset.h"
 
-#include "platform/ado/provider_p.h"
+#include "platform/ado/Provider_p.h"
 #include "platform/rtl/Exception.h"
 
 namespace ado {

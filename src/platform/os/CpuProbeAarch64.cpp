@@ -1,5 +1,5 @@
 #include "platform/os/FaultProbe.h"
-#include "platform/os/system_info.h"
+#include "platform/os/SystemInfo.h"
 
 #include <ucontext.h>
 

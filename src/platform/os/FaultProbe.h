@@ -3,7 +3,7 @@
 // only while the probe runs, recognises the probe's own fault and lets the thread go on past it,
 // so nothing unwinds through a signal frame. Every other fault goes to whoever handled it before.
 // The processor-specific halves (which instruction, which registers to repair) live in the
-// processor's probe file that CMake picks (cpu_probe_x86_64.cpp, CpuProbeAarch64.cpp).
+// processor's probe file that CMake picks (CpuProbeX86_64.cpp, CpuProbeAarch64.cpp).
 
 #include <cstddef>
 

@@ -1,5 +1,5 @@
 #include "platform/os/ProgramSearch.h"
-#include "platform/os/system_error.h"
+#include "platform/os/SystemError.h"
 
 #include <QDir>
 #include <QFile>

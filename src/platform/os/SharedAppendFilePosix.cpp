@@ -1,5 +1,5 @@
+#include "platform/os/Descriptor.h"
 #include "platform/os/SharedAppendFile.h"
-#include "platform/os/descriptor.h"
 #include "platform/rtl/FileName.h"
 
 #include <QDir>

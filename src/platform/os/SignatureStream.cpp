@@ -1,6 +1,6 @@
 #include "platform/os/SignatureStream.h"
 
-#include "platform/os/code_signature_p.h"
+#include "platform/os/CodeSignature_p.h"
 
 #include <algorithm>
 #include <openssl/evp.h>

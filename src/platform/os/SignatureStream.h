@@ -1,11 +1,11 @@
 #pragma once
-// The code signature check of code_signature.h over a file's bytes as they are written, so that a
+// The code signature check of CodeSignature.h over a file's bytes as they are written, so that a
 // download need not be read back: the signed content is hashed (SHA-256) as it passes, and the
 // end of the file, where the framing and the PKCS#7 lie, is kept in memory. A file it cannot
 // check from what it kept (a PE image of more than the kept end, a signature larger than that
 // end, a signer that digests with anything but SHA-256 alone) is checked from the file instead.
 
-#include "platform/os/code_signature.h"
+#include "platform/os/CodeSignature.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -3,9 +3,9 @@
 //
 // Characters that a code page lacks become a close look-alike where one exists, else "?".
 
-#include <QByteArray>
-
 #include "platform/rtl/String.h"
+
+#include <QByteArray>
 
 namespace rtl {
 
@@ -14,10 +14,18 @@ enum class CodePage { Ansi, Oem };
 QByteArray ToCodePage(const String& text, CodePage page);
 String FromCodePage(const QByteArray& bytes, CodePage page);
 
-inline QByteArray ToAnsi(const String& text) { return ToCodePage(text, CodePage::Ansi); }
-inline String FromAnsi(const QByteArray& bytes) { return FromCodePage(bytes, CodePage::Ansi); }
-inline QByteArray ToOem(const String& text) { return ToCodePage(text, CodePage::Oem); }
-inline String FromOem(const QByteArray& bytes) { return FromCodePage(bytes, CodePage::Oem); }
+inline QByteArray ToAnsi(const String& text) {
+    return ToCodePage(text, CodePage::Ansi);
+}
+inline String FromAnsi(const QByteArray& bytes) {
+    return FromCodePage(bytes, CodePage::Ansi);
+}
+inline QByteArray ToOem(const String& text) {
+    return ToCodePage(text, CodePage::Oem);
+}
+inline String FromOem(const QByteArray& bytes) {
+    return FromCodePage(bytes, CodePage::Oem);
+}
 
 // One character of the ANSI code page, exactly: the byte of `c`, or -1 when the code page has no
 // such character (no look-alike is taken). Texts that must arrive unchanged, such as passwords,

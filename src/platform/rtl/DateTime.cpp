@@ -1,8 +1,8 @@
 #include "platform/rtl/DateTime.h"
 
-#include <cmath>
-
 #include "platform/rtl/Exception.h"
+
+#include <cmath>
 
 namespace rtl {
 
@@ -22,7 +22,9 @@ void split(TDateTime dt, qint64& days, qint64& msecOfDay) {
     }
 }
 
-String pad(int value, int width) { return String::number(value).rightJustified(width, u'0'); }
+String pad(int value, int width) {
+    return String::number(value).rightJustified(width, u'0');
+}
 
 } // namespace
 
@@ -39,9 +41,13 @@ QDateTime ToQDateTime(TDateTime dt) {
     return QDateTime(kEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(int(msec)));
 }
 
-TDateTime Now() { return FromQDateTime(QDateTime::currentDateTime()); }
+TDateTime Now() {
+    return FromQDateTime(QDateTime::currentDateTime());
+}
 
-TDateTime Date() { return std::trunc(Now().Value); }
+TDateTime Date() {
+    return std::trunc(Now().Value);
+}
 
 TDateTime EncodeDate(int year, int month, int day) {
     const QDate date(year, month, day);

@@ -1,10 +1,10 @@
 #pragma once
 // TDateTime: days since 30 December 1899, the fraction being the time of day.
 
+#include "platform/rtl/FormatSettings.h"
+
 #include <QDateTime>
 #include <QMetaType>
-
-#include "platform/rtl/FormatSettings.h"
 
 struct TDateTime {
     double Value = 0.0;

@@ -1,10 +1,10 @@
 #pragma once
 // The system's one failure model: exceptions rooted in Exception, each able to name its class.
 
+#include "platform/rtl/String.h"
+
 #include <exception>
 #include <string>
-
-#include "platform/rtl/String.h"
 
 class Exception : public std::exception {
 public:
@@ -27,7 +27,7 @@ private:
 };
 
 // Declares an exception class that inherits its base's constructors and names itself.
-#define KOLVA_DECLARE_EXCEPTION(Name, Base)                                                       \
+#define KOLVA_DECLARE_EXCEPTION(Name, Base)                                                        \
     class Name : public Base {                                                                     \
     public:                                                                                        \
         using Base::Base;                                                                          \

@@ -35,9 +35,8 @@ String ChangeFileExt(const String& fileName, const String& extension) {
 String ExpandFileName(const String& fileName) {
     if (fileName.isEmpty())
         return fileName;
-    const String absolute = QDir::isAbsolutePath(fileName)
-                                ? fileName
-                                : QDir::currentPath() + PathDelim + fileName;
+    const String absolute =
+        QDir::isAbsolutePath(fileName) ? fileName : QDir::currentPath() + PathDelim + fileName;
     String clean = QDir::cleanPath(absolute);
     if (fileName.endsWith(PathDelim))
         clean = IncludeTrailingPathDelimiter(clean);
@@ -55,6 +54,8 @@ bool FileExists(const String& fileName) {
     return info.exists() && !info.isDir();
 }
 
-bool DirectoryExists(const String& folder) { return QFileInfo(folder).isDir(); }
+bool DirectoryExists(const String& folder) {
+    return QFileInfo(folder).isDir();
+}
 
 } // namespace rtl

@@ -21,7 +21,7 @@ String ChangeFileExt(const String& fileName, const String& extension);
 String ExpandFileName(const String& fileName);
 // Turns the backslashes of a path written the Windows way into PathDelim.
 String ToPathDelim(const String& windowsPath);
-bool FileExists(const String& fileName);       // a file, not a folder
+bool FileExists(const String& fileName); // a file, not a folder
 bool DirectoryExists(const String& folder);
 
 } // namespace rtl

@@ -145,9 +145,8 @@ String Formatter::convert(const Spec& spec, const TVarRec& arg) {
     case u'u':
         if (!arg.isInteger())
             invalid();
-        return zeroPadded(arg.kind() == Kind::vtInteger
-                              ? String::number(quint32(arg.asInt64()))
-                              : String::number(quint64(arg.asInt64())),
+        return zeroPadded(arg.kind() == Kind::vtInteger ? String::number(quint32(arg.asInt64()))
+                                                        : String::number(quint64(arg.asInt64())),
                           spec.precision);
     case u'x':
         if (!arg.isInteger())
@@ -204,7 +203,8 @@ Decimal roundTo(Decimal d, int keep) {
     const bool up = keep >= 0 && d.digits[keep] >= u'5';
     if (keep <= 0) {
         const bool carry = keep == 0 && d.digits[0] >= u'5';
-        return carry ? Decimal{QStringLiteral("1"), d.exponent + 1} : Decimal{QStringLiteral("0"), 0};
+        return carry ? Decimal{QStringLiteral("1"), d.exponent + 1}
+                     : Decimal{QStringLiteral("0"), 0};
     }
     d.digits.truncate(keep);
     if (up) {
@@ -251,29 +251,49 @@ String currency(const String& amount, bool negative, const TFormatSettings& s) {
     const String& c = s.CurrencyString;
     if (!negative) {
         switch (s.CurrencyFormat) {
-        case 1: return amount + c;
-        case 2: return c + u' ' + amount;
-        case 3: return amount + u' ' + c;
-        default: return c + amount;
+        case 1:
+            return amount + c;
+        case 2:
+            return c + u' ' + amount;
+        case 3:
+            return amount + u' ' + c;
+        default:
+            return c + amount;
         }
     }
     switch (s.NegCurrFormat) {
-    case 1: return u'-' + c + amount;
-    case 2: return c + u'-' + amount;
-    case 3: return c + amount + u'-';
-    case 4: return u'(' + amount + c + u')';
-    case 5: return u'-' + amount + c;
-    case 6: return amount + u'-' + c;
-    case 7: return amount + c + u'-';
-    case 8: return u'-' + amount + u' ' + c;
-    case 9: return u'-' + c + u' ' + amount;
-    case 10: return amount + u' ' + c + u'-';
-    case 11: return c + u' ' + amount + u'-';
-    case 12: return c + u' ' + u'-' + amount;
-    case 13: return amount + u'-' + u' ' + c;
-    case 14: return u'(' + c + u' ' + amount + u')';
-    case 15: return u'(' + amount + u' ' + c + u')';
-    default: return u'(' + c + amount + u')';
+    case 1:
+        return u'-' + c + amount;
+    case 2:
+        return c + u'-' + amount;
+    case 3:
+        return c + amount + u'-';
+    case 4:
+        return u'(' + amount + c + u')';
+    case 5:
+        return u'-' + amount + c;
+    case 6:
+        return amount + u'-' + c;
+    case 7:
+        return amount + c + u'-';
+    case 8:
+        return u'-' + amount + u' ' + c;
+    case 9:
+        return u'-' + c + u' ' + amount;
+    case 10:
+        return amount + u' ' + c + u'-';
+    case 11:
+        return c + u' ' + amount + u'-';
+    case 12:
+        return c + u' ' + u'-' + amount;
+    case 13:
+        return amount + u'-' + u' ' + c;
+    case 14:
+        return u'(' + c + u' ' + amount + u')';
+    case 15:
+        return u'(' + amount + u' ' + c + u')';
+    default:
+        return u'(' + c + amount + u')';
     }
 }
 
@@ -299,7 +319,8 @@ String Formatter::convertFloat(const Spec& spec, double value) {
     }
     case u'e': {
         const int digits = std::clamp(spec.precision < 0 ? 15 : spec.precision, 1, 18);
-        Decimal d = magnitude == 0 ? Decimal{QStringLiteral("0"), 0} : roundTo(expand(magnitude), digits);
+        Decimal d =
+            magnitude == 0 ? Decimal{QStringLiteral("0"), 0} : roundTo(expand(magnitude), digits);
         d.digits = d.digits.leftJustified(digits, u'0');
         String mantissa = d.digits.left(1);
         if (digits > 1)

@@ -9,11 +9,11 @@
 // A width, or a precision of d u x, above 1,048,576 counts as not fitting: padding that large
 // is a fault in the format, and would otherwise exhaust memory.
 
+#include "platform/rtl/FormatSettings.h"
+
 #include <initializer_list>
 #include <variant>
 #include <vector>
-
-#include "platform/rtl/FormatSettings.h"
 
 // One argument of a format list; it keeps the kind of the value it was made from.
 class TVarRec {
@@ -31,7 +31,8 @@ public:
     TVarRec(const char16_t* v) : kind_(Kind::vtString), value_(String::fromUtf16(v)) {}
     TVarRec(const char* v) : kind_(Kind::vtString), value_(String::fromUtf8(v)) {}
     TVarRec(QChar v) : kind_(Kind::vtChar), value_(String(v)) {}
-    TVarRec(const void* v) : kind_(Kind::vtPointer), value_(qint64(reinterpret_cast<quintptr>(v))) {}
+    TVarRec(const void* v)
+        : kind_(Kind::vtPointer), value_(qint64(reinterpret_cast<quintptr>(v))) {}
     TVarRec(bool v) : kind_(Kind::vtBoolean), value_(qint64(v)) {}
 
     Kind kind() const { return kind_; }

@@ -37,7 +37,8 @@ TFormatSettings TFormatSettings::FromLocale(const String& localeName) {
     if (locale.language() == QLocale::C)
         return s; // the POSIX locale: the neutral defaults of the struct
     s.DecimalSeparator = locale.decimalPoint().at(0);
-    s.ThousandSeparator = locale.groupSeparator().isEmpty() ? QChar(u' ') : locale.groupSeparator().at(0);
+    s.ThousandSeparator =
+        locale.groupSeparator().isEmpty() ? QChar(u' ') : locale.groupSeparator().at(0);
     const QString datePattern = locale.dateFormat(QLocale::ShortFormat);
     s.DateSeparator = firstSeparator(datePattern, u'/');
     s.TimeSeparator = firstSeparator(locale.timeFormat(QLocale::ShortFormat), u':');

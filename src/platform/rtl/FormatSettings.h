@@ -10,8 +10,8 @@ struct TFormatSettings {
     QChar TimeSeparator = u':';
     String ShortDateFormat = QStringLiteral("dd/mm/yyyy");
     String CurrencyString = QStringLiteral("$");
-    int CurrencyFormat = 0;  // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
-    int NegCurrFormat = 0;   // the sixteen negative forms, as Windows numbers them
+    int CurrencyFormat = 0; // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
+    int NegCurrFormat = 0;  // the sixteen negative forms, as Windows numbers them
     int CurrencyDecimals = 2;
 
     // Settings of the named locale ("nl_NL", "C", ...), through QLocale.

@@ -5,7 +5,9 @@
 namespace rtl {
 
 namespace {
-bool isTrimmed(QChar c) { return c.unicode() <= u' '; }
+bool isTrimmed(QChar c) {
+    return c.unicode() <= u' ';
+}
 } // namespace
 
 String Trim(const String& s) {
@@ -69,8 +71,8 @@ bool TryStrToInt(const String& s, int& value) {
         return false;
     if (negative)
         v = -v;
-    if (v < INT32_MIN || v > UINT32_MAX || (v > INT32_MAX && !body.startsWith(u'$') &&
-                                            !body.startsWith(u"0x", Qt::CaseInsensitive)))
+    if (v < INT32_MIN || v > UINT32_MAX ||
+        (v > INT32_MAX && !body.startsWith(u'$') && !body.startsWith(u"0x", Qt::CaseInsensitive)))
         return false;
     value = static_cast<int>(static_cast<qint32>(static_cast<quint32>(v)));
     return true;
@@ -88,6 +90,8 @@ int StrToIntDef(const String& s, int fallback) {
     return TryStrToInt(s, value) ? value : fallback;
 }
 
-String IntToStr(qint64 value) { return String::number(value); }
+String IntToStr(qint64 value) {
+    return String::number(value);
+}
 
 } // namespace rtl

@@ -1,21 +1,21 @@
 #include "platform/gui/Application.h"
 
+#include "platform/gui/DisplayProbe.h"
 #include "platform/gui/Forms.h"
 #include "platform/rtl/Exception.h"
-#include "platform/gui/DisplayProbe.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbDisplay.h"
 
 #include <QThread>
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
-#include <optional>
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/socket.h>
-#include <unistd.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -166,19 +166,18 @@ TEST_P(SelectPlatform, ChoosesOffscreenWithoutADisplayThatAnswers) {
 }
 
 // Nothing listens on display :4321; Wayland is left to Qt.
-INSTANTIATE_TEST_SUITE_P(
-    Environments, SelectPlatform,
-    ::testing::Values(PlatformCase{"", "", "", "offscreen", false},
-                      PlatformCase{"", "", "xcb", "offscreen", false},
-                      PlatformCase{"", "", "wayland-egl", "offscreen", false},
-                      PlatformCase{"", "", "vnc", "vnc", false},
-                      PlatformCase{":4321", "", "vnc", "vnc", false},
-                      PlatformCase{"", "wayland-0", "", "", false},
-                      PlatformCase{":4321", "wayland-0", "", "", false},
-                      PlatformCase{":4321", "", "", "offscreen", true},
-                      PlatformCase{":4321", "", "xcb", "offscreen", true},
-                      PlatformCase{"xvfb", "", "", "", false},
-                      PlatformCase{"xvfb", "", "xcb", "xcb", false}));
+INSTANTIATE_TEST_SUITE_P(Environments, SelectPlatform,
+                         ::testing::Values(PlatformCase{"", "", "", "offscreen", false},
+                                           PlatformCase{"", "", "xcb", "offscreen", false},
+                                           PlatformCase{"", "", "wayland-egl", "offscreen", false},
+                                           PlatformCase{"", "", "vnc", "vnc", false},
+                                           PlatformCase{":4321", "", "vnc", "vnc", false},
+                                           PlatformCase{"", "wayland-0", "", "", false},
+                                           PlatformCase{":4321", "wayland-0", "", "", false},
+                                           PlatformCase{":4321", "", "", "offscreen", true},
+                                           PlatformCase{":4321", "", "xcb", "offscreen", true},
+                                           PlatformCase{"xvfb", "", "", "", false},
+                                           PlatformCase{"xvfb", "", "xcb", "xcb", false}));
 
 // A server that takes the connection and never answers the handshake is given up on within the
 // bound: the program then runs without a window instead of waiting for good.

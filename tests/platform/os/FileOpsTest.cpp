@@ -1,10 +1,11 @@
 // Single-file operations with the Windows rules, the desktop's trash, and the security library
 // loader, on real files in a temporary folder.
 
-#include "platform/os/file_ops.h"
-#include "platform/os/library.h"
-#include "platform/os/system_error.h"
-#include "platform/os/trash.h"
+#include "platform/os/FileOps.h"
+
+#include "platform/os/Library.h"
+#include "platform/os/SystemError.h"
+#include "platform/os/Trash.h"
 #include "support/TestEnvironment.h"
 
 #include <QDateTime>

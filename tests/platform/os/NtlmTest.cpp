@@ -2,13 +2,13 @@
 // messages, and whole exchanges through the security library's function table against an
 // account store in a temporary registry.
 
-#include "platform/os/install_paths.h"
-#include "platform/os/library.h"
-#include "platform/os/ntlm_account_store.h"
-#include "platform/os/ntlm_crypto_p.h"
-#include "platform/os/ntlm_messages_p.h"
-#include "platform/os/ntlm_package_p.h"
-#include "platform/os/registry.h"
+#include "platform/os/InstallPaths.h"
+#include "platform/os/Library.h"
+#include "platform/os/NtlmAccountStore.h"
+#include "platform/os/NtlmCrypto_p.h"
+#include "platform/os/NtlmMessages_p.h"
+#include "platform/os/NtlmPackage_p.h"
+#include "platform/os/Registry.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>

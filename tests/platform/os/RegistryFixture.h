@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the registry tests: a fresh pair of hives for every test, and error capture.
 
-#include "platform/os/registry.h"
+#include "platform/os/Registry.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

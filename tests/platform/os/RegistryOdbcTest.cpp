@@ -1,7 +1,7 @@
 // HKEY_LOCAL_MACHINE\SOFTWARE\ODBC\ODBC.INI as a read-only view of unixODBC's odbc.ini.
 
+#include "platform/os/RegistryBatch.h"
 #include "platform/os/RegistryFixture.h"
-#include "platform/os/registry_batch.h"
 #include "platform/rtl/StringList.h"
 
 namespace kolva::test {

@@ -1,10 +1,10 @@
 // TRegistry over the hive files: defaults, types, keys, refusals and damaged hives.
 
-#include "platform/os/registry.h"
+#include "platform/os/Registry.h"
 
+#include "platform/os/RegistryBatch.h"
 #include "platform/os/RegistryFixture.h"
-#include "platform/os/registry_batch.h"
-#include "platform/os/settings.h"
+#include "platform/os/Settings.h"
 #include "platform/rtl/StringList.h"
 
 #include <QFileInfo>

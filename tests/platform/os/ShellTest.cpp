@@ -1,6 +1,6 @@
-#include "platform/os/shell.h"
+#include "platform/os/Shell.h"
 
-#include "platform/os/process.h"
+#include "platform/os/ChildProcess.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

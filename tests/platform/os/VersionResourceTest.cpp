@@ -1,4 +1,5 @@
-#include "platform/os/version_resource.h"
+#include "platform/os/VersionResource.h"
+
 #include "platform/rtl/Exception.h"
 #include "support/TestEnvironment.h"
 #include "support/os/PeImage.h"

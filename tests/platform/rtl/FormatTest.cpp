@@ -1,7 +1,8 @@
-#include <gtest/gtest.h>
+#include "platform/rtl/Format.h"
 
 #include "platform/rtl/Exception.h"
-#include "platform/rtl/Format.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -25,7 +26,9 @@ struct FormatCase {
 TEST(Format, ConvertsEachPlaceholderKind) {
     const FormatCase cases[] = {
         {"Melding: %s (%s)", {"Kan niet", "Exception"}, "Melding: Kan niet (Exception)"},
-        {"Resultcode %d from \"%s\" ", {2, "KolvaCore.exe"}, "Resultcode 2 from \"KolvaCore.exe\" "},
+        {"Resultcode %d from \"%s\" ",
+         {2, "KolvaCore.exe"},
+         "Resultcode 2 from \"KolvaCore.exe\" "},
         {"%5d|%-5d|%.3d", {42, 42, 7}, "   42|42   |007"},
         {"%d", {qint64(-9000000000)}, "-9000000000"},
         {"%u", {-1}, "4294967295"},
@@ -47,7 +50,8 @@ TEST(Format, ConvertsEachPlaceholderKind) {
         {"100%%", {}, "100%"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Format(QString::fromUtf8(c.format), c.args, dutch()), QString::fromUtf8(c.expected))
+        EXPECT_EQ(Format(QString::fromUtf8(c.format), c.args, dutch()),
+                  QString::fromUtf8(c.expected))
             << c.format;
 }
 

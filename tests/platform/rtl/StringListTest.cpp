@@ -1,9 +1,10 @@
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include "platform/rtl/StringList.h"
 
 #include "platform/rtl/Exception.h"
-#include "platform/rtl/StringList.h"
 #include "support/TestEnvironment.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 TEST(StringList, NameValueAccessAndIndexErrors) {
     TStringList list;

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FileName.h"
 #include "platform/rtl/String.h"
+
+#include <gtest/gtest.h>
 
 using namespace rtl;
 
@@ -18,7 +18,8 @@ TEST(Text, TrimRemovesBlanksAndControlCharacters) {
 TEST(Text, AnsiConversionUsesLookAlikesOrQuestionMarks) {
     EXPECT_EQ(ToAnsi(QStringLiteral("café €")), QByteArray("caf\xE9 \x80"));
     EXPECT_EQ(ToAnsi(QStringLiteral("a\u4E2Db")), QByteArray("a?b"));
-    EXPECT_EQ(ToAnsi(QStringLiteral("\u0141\u00F3d\u017A")), QByteArray("L\xF3" "dz"));
+    EXPECT_EQ(ToAnsi(QStringLiteral("\u0141\u00F3d\u017A")), QByteArray("L\xF3"
+                                                                        "dz"));
     EXPECT_EQ(FromAnsi(QByteArray("caf\xE9 \x80\x81")), QStringLiteral("café €\u0081"));
     EXPECT_EQ(ToOem(QStringLiteral("café")), QByteArray("caf\x82"));
     EXPECT_EQ(FromOem(QByteArray("caf\x82")), QStringLiteral("café"));
@@ -42,8 +43,10 @@ TEST(Text, DateTimeCountsDaysFromTheEpoch) {
 TEST(Text, FileNameHelpers) {
     EXPECT_EQ(ExtractFilePath(QStringLiteral("/a/b/Kolva.exe")), "/a/b/");
     EXPECT_EQ(ExtractFileName(QStringLiteral("/a/b/Kolva.exe")), "Kolva.exe");
-    EXPECT_EQ(ChangeFileExt(QStringLiteral("/a.b/Kolva"), QStringLiteral(".log")), "/a.b/Kolva.log");
-    EXPECT_EQ(ChangeFileExt(QStringLiteral("/a/Kolva.exe"), QStringLiteral(".log")), "/a/Kolva.log");
+    EXPECT_EQ(ChangeFileExt(QStringLiteral("/a.b/Kolva"), QStringLiteral(".log")),
+              "/a.b/Kolva.log");
+    EXPECT_EQ(ChangeFileExt(QStringLiteral("/a/Kolva.exe"), QStringLiteral(".log")),
+              "/a/Kolva.log");
     EXPECT_EQ(ExtractFileExt(QStringLiteral("/a.b/c")), "");
     EXPECT_EQ(ToPathDelim(QStringLiteral("..\\data\\database\\")), "../data/database/");
     EXPECT_EQ(IncludeTrailingPathDelimiter(QStringLiteral("/x")), "/x/");

@@ -1,10 +1,10 @@
 // Writes entries to the debug log from a process of its own, for the concurrency tests:
 // log_writer <writer number> <entries>; the log folder comes from KOLVA_LOG_FOLDER.
 
+#include "foundation/Debug.h"
+
 #include <QString>
 #include <cstdlib>
-
-#include "foundation/Debug.h"
 
 int main(int argc, char** argv) {
     if (argc != 3)

@@ -2,11 +2,11 @@
 // from chosen folders with chosen arguments. The switches to test come from KOLVA_PROBE_PARAMS,
 // separated by "|".
 
+#include "foundation/u_Utility.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdio>
-
-#include "foundation/u_Utility.h"
 
 int main() {
     const auto print = [](const char* name, const QString& value) {

@@ -33,7 +33,8 @@ void record(const char* line) {
 
 void prepare(TfrmMain& form) {
     bool stopAfterSet = false;
-    const int stopAfterMs = qEnvironmentVariableIntValue("KOLVA_PROBE_STOP_AFTER_MS", &stopAfterSet);
+    const int stopAfterMs =
+        qEnvironmentVariableIntValue("KOLVA_PROBE_STOP_AFTER_MS", &stopAfterSet);
     if (stopAfterSet) {
         QTimer::singleShot(stopAfterMs, &form, [&form] {
             form.imgLogo->OnDblClick(form.imgLogo);

@@ -1,2 +1,2 @@
 // The enumerations, whose library links none of the subsystems, using one of them.
-#include "net/InternetTester.h"
+#include "net/u_InternetTester.h"

@@ -1,0 +1,33 @@
+#include "net/u_InternetTester.h"
+
+#include <QCoreApplication>
+#include <chrono>
+#include <thread>
+
+InternetTesterT::InternetTesterT(QObject* owner)
+    : TComponent(owner), FTestThread(std::make_unique<TestThreadT>()) {
+    FTestThread->setURL(UpdateServerBase() + QStringLiteral("/software/versie.txt"));
+    FTestThread->setTimeout(TimeoutMs);
+}
+
+InternetTesterT::~InternetTesterT() {
+    FTestThread->TerminateAndWaitFor();
+}
+
+TestResultaatT InternetTesterT::Test() {
+    const quint32 start = tickSource_();
+    FTestThread->Start();
+    const quint32 limit = quint32(qMax(0, FTestThread->Timeout()));
+    bool timedOut = false;
+    while (FTestThread->ThreadStatus() < ThreadStatusT::tsDone && !timedOut) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        timedOut = net::ElapsedTicks(start, tickSource_()) >= limit;
+    }
+    FTestThread->Stop();
+    if (FTestThread->ThreadResult() == TestResultT::trOk && !timedOut)
+        return TestResultaatT::trBeschikbaar;
+    if (timedOut)
+        return TestResultaatT::trTimeout;
+    return TestResultaatT::trNietBeschikbaar;
+}

@@ -1,0 +1,5 @@
+#include "xml/CustomXMLMapper.h"
+
+TCustomXMLMapper::TCustomXMLMapper() = default;
+
+TCustomXMLMapper::~TCustomXMLMapper() = default;
