@@ -17,8 +17,8 @@ fail() {
 cmake --install "$build" --prefix "$prefix" >/dev/null
 app="$prefix/opt/kolva"
 for file in bin/kolva-reg bin/kolva-sign opt/kolva/EXE/Kolva.exe share/applications/kolva.desktop \
-    share/icons/hicolor/48x48/apps/kolva.png share/man/man1/Kolva.exe.1 \
-    share/man/man1/kolva-reg.1 share/man/man1/kolva-sign.1; do
+    share/icons/hicolor/48x48/apps/kolva.png share/man/man1/Kolva.exe.1.gz \
+    share/man/man1/kolva-reg.1.gz share/man/man1/kolva-sign.1.gz; do
     [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 for folder in opt/kolva/data/database opt/kolva/data/layout/Special etc/kolva var/lib/kolva/registry; do

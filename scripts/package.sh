@@ -23,7 +23,7 @@ fail() {
 }
 contents=$(dpkg-deb -c "$deb")
 for file in ./opt/kolva/EXE/Kolva.exe ./usr/bin/kolva-reg ./usr/bin/kolva-sign \
-    ./usr/share/applications/kolva.desktop ./usr/share/man/man1/kolva-reg.1 ./var/lib/kolva/registry/; do
+    ./usr/share/applications/kolva.desktop ./usr/share/man/man1/kolva-reg.1.gz ./var/lib/kolva/registry/; do
     grep -q " $file\$" <<<"$contents" || fail "$file is missing"
 done
 ! grep -E 'test_|bench_|fuzz_|KolvaCore|component-standin|kolva_test_httpd|libasan|libubsan' \
