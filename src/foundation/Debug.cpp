@@ -1,6 +1,5 @@
 #include "foundation/Debug.h"
 
-#include "foundation/LogFileWrite_p.h"
 #include "foundation/LogFormat.h"
 #include "foundation/LogLocation_p.h"
 #include "foundation/UtilityDiagnostics.h"
@@ -8,6 +7,7 @@
 #include "foundation/UtilityStart.h"
 #include "platform/os/CurrentProcess.h"
 #include "platform/os/FileOps.h"
+#include "platform/os/SharedAppendFile.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FileName.h"
@@ -96,15 +96,18 @@ QByteArray header(const QByteArray& stamp) {
     return first + "\r\n" + QByteArray(120, '-') + "\r\n";
 }
 
+// The name the temporary files of new logs start with, in the log's folder.
+constexpr char kTemporaryLogPrefix[] = ".~log-";
+
 // Appends one entry to `fileName`; a new file gets the header first.
-foundation::logfile::AppendResult append(const QByteArray& fileName, const QByteArray& location,
-                                         const QByteArray& message) {
+os::AppendResult append(const QByteArray& fileName, const QByteArray& location,
+                        const QByteArray& message) {
     const SecondParts parts = secondParts();
     const QByteArray prefix = foundation::logformat::Prefix(
         parts.stamp, os::ProgramLoadAddress(), os::CurrentThreadId(), parts.machine, location);
-    return foundation::logfile::AppendEntry(
+    return os::AppendToSharedFile(
         fileName, [&] { return header(parts.stamp); },
-        foundation::logformat::Entry(prefix, message));
+        foundation::logformat::Entry(prefix, message), kTemporaryLogPrefix);
 }
 
 } // namespace
@@ -179,8 +182,7 @@ void TDebug::log(const String& msg, const String& location) {
         if (mayBeTooLarge(log))
             TUtilityDiagnostics::CheckFileOverflow(log.name,
                                                    int(foundation::logformat::kMaxLogSize));
-        if (append(log.encoded, ansiLocation, ansiMessage) !=
-            foundation::logfile::AppendResult::FolderRefused)
+        if (append(log.encoded, ansiLocation, ansiMessage) != os::AppendResult::FolderRefused)
             return;
         // The folder let the check pass but not the file: from now on the log goes elsewhere.
         foundation::logfile::RefuseLogFolder(log.folder);
