@@ -1,5 +1,6 @@
 #include "platform/http/HttpClient.h"
 
+#include "platform/http/CurlLibrary_p.h"
 #include "platform/rtl/Format.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <curl/curl.h>
 #include <mutex>
 
 namespace {
@@ -22,16 +22,11 @@ constexpr qsizetype kErrorBodyLimit = 64 * 1024;
 constexpr int kWorkerStepMs = 1000;
 
 struct EasyDeleter {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+    void operator()(CURL* easy) const { http::Curl().easy_cleanup(easy); }
 };
 struct MultiDeleter {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+    void operator()(CURLM* multi) const { http::Curl().multi_cleanup(multi); }
 };
-
-void EnsureCurlInitialised() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool OnMainThread() {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -42,10 +37,10 @@ bool OnMainThread() {
 class Attachment {
 public:
     Attachment(CURLM* multi, CURL* easy) : multi_(multi), easy_(easy) {
-        if (curl_multi_add_handle(multi_, easy_) != CURLM_OK)
+        if (http::Curl().multi_add_handle(multi_, easy_) != CURLM_OK)
             throw EHttpError(QStringLiteral("Cannot start the HTTP request."));
     }
-    ~Attachment() { curl_multi_remove_handle(multi_, easy_); }
+    ~Attachment() { http::Curl().multi_remove_handle(multi_, easy_); }
     Attachment(const Attachment&) = delete;
     Attachment& operator=(const Attachment&) = delete;
 
@@ -55,7 +50,8 @@ private:
 };
 
 String CurlText(CURLcode code, const char* errorBuffer) {
-    return String::fromUtf8(errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code));
+    return String::fromUtf8(errorBuffer[0] != '\0' ? errorBuffer
+                                                   : http::Curl().easy_strerror(code));
 }
 
 } // namespace
@@ -71,7 +67,7 @@ struct THttpClient::AbortSignal {
         requested.store(true, std::memory_order_release);
         std::lock_guard lock(mutex);
         if (multi != nullptr)
-            curl_multi_wakeup(multi);
+            http::Curl().multi_wakeup(multi);
     }
     bool Take() { return requested.exchange(false, std::memory_order_acq_rel); }
 
@@ -115,16 +111,16 @@ struct THttpClient::Transfer {
     // while it is the only one.
     long Code() const {
         long code = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+        http::Curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
         if (code == 0)
-            curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &code);
+            http::Curl().easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &code);
         return code;
     }
     // The Content-Length of the final answer, -1 when it announced none; known once its headers
     // are in.
     qint64 ContentLength() const {
         curl_off_t length = -1;
-        curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        http::Curl().easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         return qint64(length);
     }
 
@@ -213,9 +209,9 @@ void THttpClient::Perform(const String& url, bool head, QIODevice* stream) {
     if (stream != nullptr && !stream->isWritable())
         throw EHttpError(QStringLiteral("The stream for the answer is not open for writing."));
 
-    EnsureCurlInitialised();
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    const http::CurlFunctions& curl = http::Curl();
+    std::unique_ptr<CURL, EasyDeleter> easy(curl.easy_init());
+    std::unique_ptr<CURLM, MultiDeleter> multi(curl.multi_init());
     if (!easy || !multi)
         throw EHttpError(QStringLiteral("Out of resources for an HTTP request."));
 
@@ -225,24 +221,24 @@ void THttpClient::Perform(const String& url, bool head, QIODevice* stream) {
     t.maxBody = qMax<qint64>(0, maxBodySize_);
     const QByteArray encoded = address.toEncoded();
     CURL* e = easy.get();
-    curl_easy_setopt(e, CURLOPT_URL, encoded.constData());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(e, CURLOPT_URL, encoded.constData());
+    curl.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     if (!proxy_.isEmpty()) {
-        curl_easy_setopt(e, CURLOPT_PROXY, proxy_.toUtf8().constData());
-        curl_easy_setopt(e, CURLOPT_NOPROXY, "");
+        curl.easy_setopt(e, CURLOPT_PROXY, proxy_.toUtf8().constData());
+        curl.easy_setopt(e, CURLOPT_NOPROXY, "");
     }
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "Mozilla/5.0 (compatible; Kolva)");
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(0, connectTimeout_)));
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &Transfer::OnConnected);
-    curl_easy_setopt(e, CURLOPT_PREREQDATA, &t);
+    curl.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(e, CURLOPT_USERAGENT, "Mozilla/5.0 (compatible; Kolva)");
+    curl.easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+    curl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(0, connectTimeout_)));
+    curl.easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    curl.easy_setopt(e, CURLOPT_HEADERDATA, &t);
+    curl.easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+    curl.easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl.easy_setopt(e, CURLOPT_PREREQFUNCTION, &Transfer::OnConnected);
+    curl.easy_setopt(e, CURLOPT_PREREQDATA, &t);
     if (head)
-        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        curl.easy_setopt(e, CURLOPT_NOBODY, 1L);
 
     const bool mainThread = OnMainThread();
     const auto readTimeout = std::chrono::milliseconds(qMax(0, readTimeout_));
@@ -256,9 +252,9 @@ void THttpClient::Perform(const String& url, bool head, QIODevice* stream) {
         auto lastEvents = Clock::now();
         for (;;) {
             int running = 0;
-            CURLMcode mc = curl_multi_perform(multi.get(), &running);
+            CURLMcode mc = curl.multi_perform(multi.get(), &running);
             if (mc != CURLM_OK)
-                throw EHttpError(String::fromUtf8(curl_multi_strerror(mc)));
+                throw EHttpError(String::fromUtf8(curl.multi_strerror(mc)));
             if (running == 0)
                 break;
             if (abort_->Take()) {
@@ -273,9 +269,9 @@ void THttpClient::Perform(const String& url, bool head, QIODevice* stream) {
                 step = qBound(std::chrono::milliseconds(1), left, step);
             }
             int events = 0;
-            mc = curl_multi_poll(multi.get(), nullptr, 0, int(step.count()), &events);
+            mc = curl.multi_poll(multi.get(), nullptr, 0, int(step.count()), &events);
             if (mc != CURLM_OK)
-                throw EHttpError(String::fromUtf8(curl_multi_strerror(mc)));
+                throw EHttpError(String::fromUtf8(curl.multi_strerror(mc)));
             const auto now = Clock::now();
             // Readiness of the socket after connecting means bytes (or the peer's close) arrived.
             if (events > 0 && t.connected)
@@ -290,7 +286,7 @@ void THttpClient::Perform(const String& url, bool head, QIODevice* stream) {
             }
         }
         int pending = 0;
-        if (CURLMsg* msg = curl_multi_info_read(multi.get(), &pending);
+        if (CURLMsg* msg = curl.multi_info_read(multi.get(), &pending);
             msg != nullptr && msg->msg == CURLMSG_DONE)
             result = msg->data.result;
     }
@@ -318,7 +314,7 @@ void THttpClient::Perform(const String& url, bool head, QIODevice* stream) {
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR: {
         long osError = 0;
-        curl_easy_getinfo(e, CURLINFO_OS_ERRNO, &osError);
+        curl.easy_getinfo(e, CURLINFO_OS_ERRNO, &osError);
         String message = CurlText(result, t.errorBuffer);
         if (osError != 0)
             message =

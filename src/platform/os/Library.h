@@ -40,5 +40,8 @@ private:
 
 // The Windows error code of this thread's last failed Load or Export.
 quint32 LastLibraryError();
+// What the system said of this thread's last failed Load or Export, e.g. that the file was not
+// found; empty when it said nothing.
+String LastLibraryErrorText();
 
 } // namespace os

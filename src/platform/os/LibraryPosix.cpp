@@ -10,6 +10,14 @@ namespace os {
 namespace {
 
 thread_local quint32 lastError = 0;
+thread_local String lastErrorText;
+
+// Keeps `error` and, for a failure of the dynamic loader, its own account of it.
+void NoteFailure(quint32 error, bool fromLoader) {
+    lastError = error;
+    const char* text = fromLoader ? dlerror() : nullptr;
+    lastErrorText = text != nullptr ? String::fromLocal8Bit(text) : String();
+}
 
 } // namespace
 
@@ -38,7 +46,7 @@ std::unique_ptr<Library> Library::Load(const String& name) {
             return std::unique_ptr<Library>(new Library(nullptr, &builtin));
     void* handle = dlopen(QFile::encodeName(name).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        lastError = WinError::ModNotFound;
+        NoteFailure(WinError::ModNotFound, true);
         return nullptr;
     }
     return std::unique_ptr<Library>(new Library(handle, nullptr));
@@ -56,12 +64,16 @@ void* Library::Export(const char* symbol) const {
     else
         address = dlsym(handle_, symbol);
     if (!address)
-        lastError = WinError::ProcNotFound;
+        NoteFailure(WinError::ProcNotFound, builtin_ == nullptr);
     return address;
 }
 
 quint32 LastLibraryError() {
     return lastError;
+}
+
+String LastLibraryErrorText() {
+    return lastErrorText;
 }
 
 } // namespace os
