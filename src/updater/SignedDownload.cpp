@@ -1,5 +1,15 @@
 #include "updater/SignedDownload.h"
 
+#include "platform/os/SystemError.h"
+#include "platform/os/WriteOut.h"
+
+namespace {
+
+// The writing-out to the disk is started for every this many bytes.
+constexpr qint64 kWriteOutStep = 2 * 1024 * 1024;
+
+} // namespace
+
 SignedDownload::SignedDownload(const String& fileName) : file_(fileName) {}
 
 SignedDownload::~SignedDownload() = default;
@@ -20,14 +30,30 @@ qint64 SignedDownload::writeData(const char* data, qint64 length) {
         setErrorString(file_.errorString());
         return -1;
     }
+    if (written_.size() - writeOutStarted_ >= kWriteOutStep && !startWriteOut())
+        return -1;
     return written;
 }
 
+bool SignedDownload::startWriteOut() {
+    if (!file_.flush()) {
+        setErrorString(file_.errorString());
+        return false;
+    }
+    const qint64 end = written_.size();
+    os::StartWriteOut(file_.handle(), writeOutStarted_, end - writeOutStarted_);
+    writeOutStarted_ = end;
+    return true;
+}
+
 bool SignedDownload::finish() {
-    if (file_.flush())
-        return true;
-    setErrorString(file_.errorString());
-    return false;
+    if (!startWriteOut())
+        return false;
+    if (const quint32 error = os::WaitForWriteOut(file_.handle()); error != 0) {
+        setErrorString(os::SysErrorMessage(error));
+        return false;
+    }
+    return true;
 }
 
 os::SignatureCheck SignedDownload::verify(const os::SignaturePolicy& policy) const {

@@ -1,7 +1,9 @@
 #pragma once
 // The file a component is downloaded into. It hands what is written to it on to the file and to
 // an os::SignatureStream, so that the signature is checked from the bytes as they were written
-// instead of by reading the download back.
+// instead of by reading the download back. The file is written out to the disk as it grows, and
+// finish() waits until all of it is there: a component put in place survives a power cut, and
+// the wait at the end is short.
 
 #include "platform/os/SignatureStream.h"
 #include "platform/rtl/String.h"
@@ -16,7 +18,8 @@ public:
 
     // Creates or empties the file and opens it for writing.
     bool open();
-    // Writes out what the file still buffers; false, with errorString(), when it cannot.
+    // Writes out what the file still buffers and waits until all of it is on the disk; false,
+    // with errorString(), when it cannot.
     bool finish();
     // The check of os::VerifyCodeSignature over the file as it was written. A file on disk that
     // holds other than the bytes written to it is checked as it is on disk.
@@ -29,6 +32,10 @@ protected:
     qint64 writeData(const char* data, qint64 length) override;
 
 private:
+    // Hands what the file buffers to the system and starts writing it out to the disk.
+    bool startWriteOut();
+
     QFile file_;
     os::SignatureStream written_;
+    qint64 writeOutStarted_ = 0; // bytes from the start whose writing-out has been started
 };

@@ -1,5 +1,4 @@
 #include "platform/http/CurlLibrary_p.h"
-
 #include "platform/http/HttpErrors.h"
 #include "platform/os/Library.h"
 #include "platform/rtl/Format.h"
@@ -30,7 +29,8 @@ void Bind(const os::Library& library, const String& fileName, const char* symbol
           Function& function) {
     function = reinterpret_cast<Function>(library.Export(symbol));
     if (function == nullptr)
-        RefuseLibrary(fileName, Format(QStringLiteral("it lacks %s"), {String::fromLatin1(symbol)}));
+        RefuseLibrary(fileName,
+                      Format(QStringLiteral("it lacks %s"), {String::fromLatin1(symbol)}));
 }
 
 std::unique_ptr<LoadedCurl> Load(const String& fileName) {

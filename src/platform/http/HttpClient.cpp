@@ -20,6 +20,9 @@ using Clock = std::chrono::steady_clock;
 constexpr qsizetype kErrorBodyLimit = 64 * 1024;
 // Between checks a worker waits at most this long; the library wakes it earlier on any event.
 constexpr int kWorkerStepMs = 1000;
+// The library reads the socket in pieces of this size; its default, 16 KiB, makes a large
+// download cost several times the calls.
+constexpr long kReceiveBufferBytes = 128 * 1024;
 
 struct EasyDeleter {
     void operator()(CURL* easy) const { http::Curl().easy_cleanup(easy); }
@@ -230,6 +233,7 @@ void THttpClient::Perform(const String& url, bool head, QIODevice* stream) {
     curl.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl.easy_setopt(e, CURLOPT_USERAGENT, "Mozilla/5.0 (compatible; Kolva)");
     curl.easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+    curl.easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(0, connectTimeout_)));
     curl.easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
     curl.easy_setopt(e, CURLOPT_HEADERDATA, &t);

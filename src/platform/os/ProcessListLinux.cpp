@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits>
 #include <memory>
 #include <unistd.h>
@@ -28,10 +30,17 @@ String ExeName(qint64 pid) {
             path.chop(10);
         return QFileInfo(QFile::decodeName(path)).fileName();
     }
-    QFile comm(QFile::decodeName(base + "/comm"));
-    if (!comm.open(QIODevice::ReadOnly))
+    // Read with the bare calls: a snapshot reads this for every process, several times a check.
+    const int comm = ::open((base + "/comm").constData(), O_RDONLY | O_CLOEXEC);
+    if (comm < 0)
         return String();
-    return QString::fromLocal8Bit(comm.readAll().trimmed());
+    char name[64];
+    ssize_t got = 0;
+    do
+        got = ::read(comm, name, sizeof name);
+    while (got < 0 && errno == EINTR);
+    ::close(comm);
+    return got > 0 ? QString::fromLocal8Bit(QByteArray(name, got).trimmed()) : String();
 }
 
 } // namespace
