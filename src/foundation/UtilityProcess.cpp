@@ -159,9 +159,18 @@ void TUtilityProcess::GetProcesses(TStrings& ProcessList) {
 }
 
 bool TUtilityProcess::IsProcess(const String& sExe) {
-    const String wanted = rtl::UpperCase(sExe);
-    for (const os::ProcessEntry& process : os::ProcessSnapshot())
-        if (rtl::UpperCase(process.exeName).contains(wanted))
-            return true;
+    return IsAnyProcess({sExe});
+}
+
+bool TUtilityProcess::IsAnyProcess(const QStringList& exes) {
+    QStringList wanted;
+    for (const String& exe : exes)
+        wanted.append(rtl::UpperCase(exe));
+    for (const os::ProcessEntry& process : os::ProcessSnapshot()) {
+        const String name = rtl::UpperCase(process.exeName);
+        for (const String& exe : wanted)
+            if (name.contains(exe))
+                return true;
+    }
     return false;
 }

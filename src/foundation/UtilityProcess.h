@@ -76,4 +76,7 @@ struct TUtilityProcess {
     // True when the executable file name of a running process contains `sExe`, compared in
     // upper case (ASCII letters).
     static bool IsProcess(const String& sExe);
+    // True when the executable file name of a running process contains one of `exes`, compared
+    // as IsProcess does; one look at the process list serves all of them.
+    static bool IsAnyProcess(const QStringList& exes);
 };

@@ -280,13 +280,7 @@ void VantuTesterT::Download(downloadStatusT& Status) {
 }
 
 void VantuTesterT::WaitForVantu() {
-    const auto running = [] {
-        for (const String& name : ProcessNames)
-            if (TUtility::IsProcess(name))
-                return true;
-        return false;
-    };
-    while (!canceller_.Cancelled() && running()) {
+    while (!canceller_.Cancelled() && TUtility::IsAnyProcess(ProcessNames)) {
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(kWaitStep);
     }

@@ -273,10 +273,14 @@ TEST(Processes, IsProcessLooksForAPartOfTheExecutableName) {
         _PROCESS_INFORMATION info =
             TUtility::StartApplication(u'"' + HelperProgram(c.program) + u'"', "600000");
         EXPECT_EQ(TUtility::IsProcess(c.sought), c.found) << c.program.toStdString();
+        EXPECT_EQ(TUtility::IsAnyProcess({"geen-enkel-proces-heet-zo", c.sought}), c.found)
+            << c.program.toStdString();
         TUtility::CloseApplication(info);
         ASSERT_TRUE(info.hProcess->wait(kPatienceMs));
     }
     EXPECT_FALSE(TUtility::IsProcess("geen-enkel-proces-heet-zo"));
+    EXPECT_FALSE(TUtility::IsAnyProcess({"geen-enkel-proces-heet-zo", "ook-niet"}));
+    EXPECT_FALSE(TUtility::IsAnyProcess({}));
 }
 
 } // namespace

@@ -1,6 +1,5 @@
-#include "platform/os/WriteOut.h"
-
 #include "platform/os/SystemError.h"
+#include "platform/os/WriteOut.h"
 
 #include <cerrno>
 #include <fcntl.h>
