@@ -12,7 +12,6 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FileName.h"
 
-#include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <atomic>
@@ -99,15 +98,16 @@ QByteArray header(const QByteArray& stamp) {
 // The name the temporary files of new logs start with, in the log's folder.
 constexpr char kTemporaryLogPrefix[] = ".~log-";
 
-// Appends one entry to `fileName`; a new file gets the header first.
+// Appends one entry to `fileName`; a new file gets the header first. An existing file over
+// `sizeLimit` bytes (when 0 or more) is left alone: OverLimit.
 os::AppendResult append(const QByteArray& fileName, const QByteArray& location,
-                        const QByteArray& message) {
+                        const QByteArray& message, qint64 sizeLimit = -1) {
     const SecondParts parts = secondParts();
     const QByteArray prefix = foundation::logformat::Prefix(
         parts.stamp, os::ProgramLoadAddress(), os::CurrentThreadId(), parts.machine, location);
     return os::AppendToSharedFile(
         fileName, [&] { return header(parts.stamp); },
-        foundation::logformat::Entry(prefix, message), kTemporaryLogPrefix);
+        foundation::logformat::Entry(prefix, message), kTemporaryLogPrefix, sizeLimit);
 }
 
 } // namespace
@@ -135,9 +135,7 @@ namespace {
 struct LogName {
     String folder;
     String name;
-    QByteArray encoded;    // for opening
-    QByteArray expanded;   // absolute and clean, as the size check looks it up
-    bool relative = false; // then expanded afresh each time: the current folder may change
+    QByteArray encoded; // for opening
     bool wildcards = false;
 };
 
@@ -148,22 +146,32 @@ LogName currentLogName(bool refresh = false) {
         last.folder = configured;
         last.name = logFileName(configured);
         last.encoded = QFile::encodeName(last.name);
-        last.expanded = QFile::encodeName(rtl::ExpandFileName(last.name));
-        last.relative = QDir::isRelativePath(last.name);
         last.wildcards = rtl::ExtractFileName(last.name).contains(u'*') ||
                          rtl::ExtractFileName(last.name).contains(u'?');
     }
     return last;
 }
 
-// Whether the file may have outgrown the bound, answered with a single look-up; the full
-// check, which also archives the file, runs only then.
-bool mayBeTooLarge(const LogName& log) {
-    if (log.wildcards)
-        return true;
-    const QByteArray expanded =
-        log.relative ? QFile::encodeName(rtl::ExpandFileName(log.name)) : log.expanded;
-    return os::SizeOfNonFolder(expanded) > foundation::logformat::kMaxLogSize;
+// Archives the log when it has outgrown the bound.
+void archiveIfTooLarge(const LogName& log) {
+    TUtilityDiagnostics::CheckFileOverflow(log.name, int(foundation::logformat::kMaxLogSize));
+}
+
+// Appends the entry to the log, archiving the log first when it has outgrown the bound. The
+// size comes with the append itself; a name with wildcards, which may stand for several files,
+// has the full check every time.
+os::AppendResult appendToLog(const LogName& log, const QByteArray& location,
+                             const QByteArray& message) {
+    if (log.wildcards) {
+        archiveIfTooLarge(log);
+        return append(log.encoded, location, message);
+    }
+    const os::AppendResult result =
+        append(log.encoded, location, message, foundation::logformat::kMaxLogSize);
+    if (result != os::AppendResult::OverLimit)
+        return result;
+    archiveIfTooLarge(log);
+    return append(log.encoded, location, message);
 }
 
 } // namespace
@@ -179,17 +187,14 @@ void TDebug::log(const String& msg, const String& location) {
         const QByteArray ansiLocation = rtl::ToAnsi(location);
         const QByteArray ansiMessage = rtl::ToAnsi(msg);
         LogName log = currentLogName();
-        if (mayBeTooLarge(log))
-            TUtilityDiagnostics::CheckFileOverflow(log.name,
-                                                   int(foundation::logformat::kMaxLogSize));
-        if (append(log.encoded, ansiLocation, ansiMessage) != os::AppendResult::FolderRefused)
+        if (appendToLog(log, ansiLocation, ansiMessage) != os::AppendResult::FolderRefused)
             return;
         // The folder let the check pass but not the file: from now on the log goes elsewhere.
         foundation::logfile::RefuseLogFolder(log.folder);
         const QByteArray refused = log.encoded;
         log = currentLogName(true);
         if (log.encoded != refused)
-            append(log.encoded, ansiLocation, ansiMessage);
+            appendToLog(log, ansiLocation, ansiMessage);
     } catch (...) {
         // A log call never fails towards its caller.
     }

@@ -31,9 +31,6 @@ quint32 RemoveFile(const String& path);
 bool ClearReadOnly(const String& path);
 // Renames `from` to `to`; an existing `to` is never replaced (AlreadyExists).
 quint32 RenameFile(const String& from, const String& to);
-// The size in bytes of what `nativePath` (encoded for the file system) names, following
-// symbolic links; -1 when it names nothing or a folder. One look-up, for callers that ask often.
-qint64 SizeOfNonFolder(const QByteArray& nativePath);
 
 enum class WriteAccess { Allowed, Missing, Refused };
 // Whether this user may write to (in a folder: create files in) the entry at `path`; Missing

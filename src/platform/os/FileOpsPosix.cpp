@@ -77,13 +77,6 @@ quint32 RenameFile(const String& from, const String& to) {
                                                                : WindowsErrorFromErrno(errno);
 }
 
-qint64 SizeOfNonFolder(const QByteArray& nativePath) {
-    struct stat info {};
-    if (stat(nativePath.constData(), &info) != 0 || S_ISDIR(info.st_mode))
-        return -1;
-    return info.st_size;
-}
-
 WriteAccess CheckWriteAccess(const String& path) {
     if (access(nativePath(path).constData(), W_OK) == 0)
         return WriteAccess::Allowed;

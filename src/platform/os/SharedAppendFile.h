@@ -11,6 +11,7 @@ enum class AppendResult {
     Written,
     Lost,          // the entry could not be written; nothing to be done about it
     FolderRefused, // the folder does not let this user create the file
+    OverLimit,     // the file already holds more than the size limit; nothing was written
 };
 
 // Appends `entry` to `fileName` (encoded for the file system). A file that does not exist yet is
@@ -19,9 +20,11 @@ enum class AppendResult {
 // the same folder (named `temporaryPrefix` and six characters) and put in place without
 // replacing a file another writer created meanwhile; on file systems that cannot do that, a
 // lock on the folder guards the creation. Creating a file also removes the temporary files that
-// creators killed more than a minute ago left in the folder. Blocks only on that lock.
+// creators killed more than a minute ago left in the folder. Blocks only on that lock. With a
+// `sizeLimit` of 0 or more, an existing file larger than that is left alone (OverLimit): the
+// caller can archive it and append again, and learns of it without a look-up of its own.
 AppendResult AppendToSharedFile(const QByteArray& fileName,
                                 const std::function<QByteArray()>& header, const QByteArray& entry,
-                                const char* temporaryPrefix);
+                                const char* temporaryPrefix, qint64 sizeLimit = -1);
 
 } // namespace os

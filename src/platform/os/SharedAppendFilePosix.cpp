@@ -135,21 +135,26 @@ Creation createLocked(const QByteArray& folder, const QByteArray& fileName,
     return writeAll(file.get(), bytes) ? Creation::Created : Creation::Lost;
 }
 
-// Appends through `fd`. An empty file may be one that createLocked has just made: the folder
-// lock then waits until its header is in.
-bool appendTo(int fd, const QByteArray& folder, const QByteArray& entry) {
+// Appends through `fd` unless the file holds more than `sizeLimit` bytes (when 0 or more). An
+// empty file may be one that createLocked has just made: the folder lock then waits until its
+// header is in.
+AppendResult appendTo(int fd, const QByteArray& folder, const QByteArray& entry, qint64 sizeLimit) {
     struct stat info {};
     std::optional<FolderLock> lock;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0)
-        lock.emplace(folder);
-    return writeAll(fd, entry);
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        if (sizeLimit >= 0 && info.st_size > sizeLimit)
+            return AppendResult::OverLimit;
+        if (info.st_size == 0)
+            lock.emplace(folder);
+    }
+    return writeAll(fd, entry) ? AppendResult::Written : AppendResult::Lost;
 }
 
 } // namespace
 
 AppendResult AppendToSharedFile(const QByteArray& fileName,
                                 const std::function<QByteArray()>& header, const QByteArray& entry,
-                                const char* temporaryPrefix) {
+                                const char* temporaryPrefix, qint64 sizeLimit) {
     constexpr int kAppend = O_WRONLY | O_APPEND | O_CLOEXEC;
     const QByteArray folder = QFile::encodeName(rtl::ExtractFilePath(QFile::decodeName(fileName)));
     int fd = ::open(fileName.constData(), kAppend);
@@ -174,7 +179,7 @@ AppendResult AppendToSharedFile(const QByteArray& fileName,
     if (fd < 0)
         return AppendResult::Lost;
     const Descriptor file(fd);
-    return appendTo(file.get(), folder, entry) ? AppendResult::Written : AppendResult::Lost;
+    return appendTo(file.get(), folder, entry, sizeLimit);
 }
 
 } // namespace os

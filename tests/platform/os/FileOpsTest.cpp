@@ -59,7 +59,7 @@ TEST_F(FileOps, RenamingNeverReplacesATarget) {
     EXPECT_EQ(os::RenameFile(path("a"), path("d")), os::WinError::FileNotFound);
 }
 
-TEST_F(FileOps, SizesAndWriteAccessOfEntries) {
+TEST_F(FileOps, WriteAccessOfEntries) {
     WriteFile(path("file"), "12345");
     QDir().mkdir(path("folder"));
     QFile::link(path("file"), path("link"));
@@ -68,20 +68,18 @@ TEST_F(FileOps, SizesAndWriteAccessOfEntries) {
     const bool root = geteuid() == 0; // root may write anywhere
     struct Case {
         const char* name;
-        qint64 size;
         os::WriteAccess access;
     };
     const Case cases[] = {
-        {"file", 5, os::WriteAccess::Allowed},
-        {"link", 5, os::WriteAccess::Allowed},
-        {"folder", -1, os::WriteAccess::Allowed},
-        {"closed", -1, root ? os::WriteAccess::Allowed : os::WriteAccess::Refused},
-        {"missing", -1, os::WriteAccess::Missing},
-        {"missing/below", -1, os::WriteAccess::Missing},
+        {"file", os::WriteAccess::Allowed},
+        {"link", os::WriteAccess::Allowed},
+        {"folder", os::WriteAccess::Allowed},
+        {"closed", root ? os::WriteAccess::Allowed : os::WriteAccess::Refused},
+        {"missing", os::WriteAccess::Missing},
+        {"missing/below", os::WriteAccess::Missing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(os::SizeOfNonFolder(QFile::encodeName(path(c.name))), c.size);
         EXPECT_EQ(os::CheckWriteAccess(path(c.name)), c.access);
     }
     QFile::setPermissions(path("closed"),
