@@ -1,7 +1,7 @@
 #pragma once
 // libcurl, loaded when the first request goes out rather than with the program: with the two
-// dozen libraries it brings along, loading it at the start would delay the splash window by a
-// third.
+// dozen libraries it brings along, loading it at the start would add some 20 ms, two fifths, to
+// the time until the splash window is painted.
 
 #include "platform/rtl/String.h"
 
