@@ -50,7 +50,9 @@ function(kolva_add_test name)
         "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=offscreen;KOLVA_TEST_BIN=${PROJECT_BINARY_DIR}/tests/support;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1")
     # The cases of one program share what lies beside it (marker and prefix files, the
     # program's own log): they run one at a time, while the programs run side by side.
-    gtest_discover_tests(test_${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 120
+    # Parameterised cases are named by their own name generators; the printed parameter (often
+    # raw bytes) is left out of the test names.
+    gtest_discover_tests(test_${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
                          PROPERTIES TIMEOUT 300 RESOURCE_LOCK test_${name})
 endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/KolvaVersion.cmake)
