@@ -2,6 +2,7 @@
 
 #include "platform/os/CodeSignature.h"
 #include "platform/os/OpenSslErrors.h"
+#include "platform/os/OpenSslHandles.h"
 #include "platform/rtl/Exception.h"
 
 #include <QFile>
@@ -16,18 +17,15 @@
 
 namespace {
 
-template <typename T, void (*Free)(T*)> struct Deleter {
-    void operator()(T* p) const { Free(p); }
-};
-using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
-using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
-using X509Ptr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
-using Pkcs7Ptr = std::unique_ptr<PKCS7, Deleter<PKCS7, PKCS7_free>>;
+using os::BioPtr;
+using os::KeyPtr;
+using os::Pkcs7Ptr;
+using os::X509Ptr;
 
 void FreeCertificates(STACK_OF(X509) * stack) {
     sk_X509_pop_free(stack, X509_free);
 }
-using CertsPtr = std::unique_ptr<STACK_OF(X509), Deleter<STACK_OF(X509), FreeCertificates>>;
+using CertsPtr = os::OpenSslPtr<STACK_OF(X509), FreeCertificates>;
 
 [[noreturn]] void Fail(const QString& message) {
     QString text = message;

@@ -1,5 +1,6 @@
 #include "support/updater/ThrowawayCa.h"
 
+#include "platform/os/OpenSslHandles.h"
 #include "support/TestEnvironment.h"
 
 #include <QProcess>
@@ -21,14 +22,11 @@ namespace kolva::test {
 
 namespace {
 
-template <typename T, void (*Free)(T*)> struct Deleter {
-    void operator()(T* p) const { Free(p); }
-};
-using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
-using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
-using X509Ptr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
-using Pkcs7Ptr = std::unique_ptr<PKCS7, Deleter<PKCS7, PKCS7_free>>;
-using ObjectPtr = std::unique_ptr<ASN1_OBJECT, Deleter<ASN1_OBJECT, ASN1_OBJECT_free>>;
+using os::BioPtr;
+using os::KeyPtr;
+using os::ObjectPtr;
+using os::Pkcs7Ptr;
+using os::X509Ptr;
 
 constexpr char kSpcIndirectData[] = "1.3.6.1.4.1.311.2.1.4";
 constexpr char kSpcPeImageData[] = "1.3.6.1.4.1.311.2.1.15";
