@@ -1,3 +1,4 @@
+#include "platform/os/Descriptor.h"
 #include "platform/os/ProcessList.h"
 
 #include <QFile>
@@ -31,15 +32,14 @@ String ExeName(qint64 pid) {
         return QFileInfo(QFile::decodeName(path)).fileName();
     }
     // Read with the bare calls: a snapshot reads this for every process, several times a check.
-    const int comm = ::open((base + "/comm").constData(), O_RDONLY | O_CLOEXEC);
-    if (comm < 0)
+    const Descriptor comm(::open((base + "/comm").constData(), O_RDONLY | O_CLOEXEC));
+    if (comm.get() < 0)
         return String();
     char name[64];
     ssize_t got = 0;
     do
-        got = ::read(comm, name, sizeof name);
+        got = ::read(comm.get(), name, sizeof name);
     while (got < 0 && errno == EINTR);
-    ::close(comm);
     return got > 0 ? QString::fromLocal8Bit(QByteArray(name, got).trimmed()) : String();
 }
 
