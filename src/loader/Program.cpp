@@ -2,6 +2,7 @@
 
 #include "foundation/Debug.h"
 #include "foundation/u_Utility.h"
+#include "loader/ComponentUpdate.h"
 #include "loader/fMain.h"
 #include "platform/gui/Application.h"
 #include "platform/rtl/Format.h"
@@ -22,7 +23,8 @@ const char kHelp[] = "Gebruik: Kolva.exe [/noconnectiontest] [/noupdate] [/NOADM
                      "Schakelaars (overal op de opdrachtregel, hoofdletters maken niet uit):\n"
                      "  /noconnectiontest  de internetverbinding niet testen\n"
                      "  /noupdate          de component niet bijwerken\n"
-                     "  /NOADMIN           de component zonder beheerdersrechten starten\n"
+                     "  /NOADMIN           aanvaard; de component start altijd met de\n"
+                     "                     rechten van de gebruiker\n"
                      "\n"
                      "Markeerbestanden:\n"
                      "  noconnectiontest.ini  in de werkmap: als /noconnectiontest\n"
@@ -32,8 +34,10 @@ const char kHelp[] = "Gebruik: Kolva.exe [/noconnectiontest] [/noupdate] [/NOADM
                      "Logboek: Kolva.log in de programmamap; is die niet beschrijfbaar, dan in\n"
                      "${XDG_STATE_HOME:-~/.local/state}/kolva/.\n"
                      "\n"
-                     "  --help, /?  deze hulp\n"
-                     "  --version   de versie\n";
+                     "  --component-update  alleen de component bijwerken, zonder venster (zo\n"
+                     "                      doet de systeemdienst kolva-update het, als root)\n"
+                     "  --help, /?          deze hulp\n"
+                     "  --version           de versie\n";
 
 // --help, /? and --version are answered before anything else: no window, no log, no start.
 bool AnswerInformationRequest(int argc, char** argv) {
@@ -57,6 +61,9 @@ bool AnswerInformationRequest(int argc, char** argv) {
 int RunLoader(int argc, char** argv, const std::function<void(TfrmMain&)>& prepare) {
     if (AnswerInformationRequest(argc, argv))
         return 0;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], kComponentUpdateSwitch) == 0)
+            return RunComponentUpdate(argc, argv);
     const gui::TPlatformChoice platform = gui::SelectPlatform();
     QApplication app(argc, argv);
 #ifdef KOLVA_BENCH_HOOKS

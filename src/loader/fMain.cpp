@@ -3,6 +3,7 @@
 #include "database/DatabaseConnectie.h"
 #include "foundation/Debug.h"
 #include "foundation/u_Utility.h"
+#include "loader/ConnectionReason.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/os/Shell.h"
@@ -150,17 +151,7 @@ void TfrmMain::WMLoaderStart(TMessage&) {
         } else {
             reason = QStringLiteral("onbekend");
             const TestResultaatT result = TestConnection();
-            switch (result) {
-            case TestResultaatT::trNietBeschikbaar:
-                reason = QStringLiteral("Webserver niet beschikbaar");
-                break;
-            case TestResultaatT::trTimeout:
-                reason = QStringLiteral("Timeout!");
-                break;
-            case TestResultaatT::trBeschikbaar:
-                reason = QStringLiteral("U bent online!");
-                break;
-            }
+            reason = ConnectionReason(result);
             FInternetBeschikbaar = result == TestResultaatT::trBeschikbaar;
             lblTest->setCaption(reason);
         }
@@ -172,10 +163,7 @@ void TfrmMain::WMLoaderStart(TMessage&) {
             else
                 CheckVantu();
         } else {
-            TDebug::log(
-                QStringLiteral("Er is momenteel geen internet verbinding beschikbaar, reden: [") +
-                    reason + u']',
-                location);
+            TDebug::log(OfflineEntry(reason), location);
         }
 
         if (!rtl::FileExists(TUtility::AppRoot() + kCoreName))

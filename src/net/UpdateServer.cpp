@@ -15,8 +15,16 @@ String UpdateServerProxy() {
     return ReadKolvaSetting(QStringLiteral("Proxy"), String()).trimmed();
 }
 
+TMinimumRate UpdateServerMinimumRate() {
+    constexpr qint64 kLargest = 1 << 30;
+    return {int(qMin(ReadKolvaCount(QStringLiteral("UpdateServerMinRate"), 1024), kLargest)),
+            int(qMin(ReadKolvaCount(QStringLiteral("UpdateServerMinRateTime"), 60), kLargest))};
+}
+
 void ConfigureUpdateClient(THttpClient& client) {
     client.setProxy(UpdateServerProxy());
     client.setConnectTimeout(UpdateServerTimeoutMs);
     client.setReadTimeout(UpdateServerTimeoutMs);
+    const TMinimumRate rate = UpdateServerMinimumRate();
+    client.setLowSpeedLimit(rate.bytesPerSecond, rate.seconds);
 }

@@ -23,7 +23,16 @@ String UpdateServerBase();
 // Never raises.
 String UpdateServerProxy();
 
-// Prepares `client` for requests to the update server: the proxy UpdateServerProxy gives, and
-// UpdateServerTimeoutMs as connect and read time-out. Every request to the server goes through
-// a client prepared so. Never raises.
+// The slowest a transfer from the update server may go for how long: the settings
+// UpdateServerMinRate (bytes a second, 1024 when absent) and UpdateServerMinRateTime (seconds,
+// 60 when absent). A server that drips its bytes cannot hold a check for good. Never raises.
+struct TMinimumRate {
+    int bytesPerSecond;
+    int seconds;
+};
+TMinimumRate UpdateServerMinimumRate();
+
+// Prepares `client` for requests to the update server: the proxy UpdateServerProxy gives,
+// UpdateServerTimeoutMs as connect and read time-out, and UpdateServerMinimumRate as its
+// low-speed limit. Every request to the server goes through a client prepared so. Never raises.
 void ConfigureUpdateClient(THttpClient& client);

@@ -1,5 +1,6 @@
 #include "updater/SignedDownload.h"
 
+#include "platform/os/FileOps.h"
 #include "platform/os/SystemError.h"
 #include "platform/os/WriteOut.h"
 
@@ -15,7 +16,8 @@ SignedDownload::SignedDownload(const String& fileName) : file_(fileName) {}
 SignedDownload::~SignedDownload() = default;
 
 bool SignedDownload::open() {
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // NewOnly is O_EXCL: it also refuses a symbolic link planted in the file's place.
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         setErrorString(file_.errorString());
         return false;
     }
@@ -54,6 +56,19 @@ bool SignedDownload::finish() {
         return false;
     }
     return true;
+}
+
+bool SignedDownload::makeExecutable() {
+    // While the file is open, Qt changes it through its descriptor, not through its name.
+    if (file_.setPermissions(file_.permissions() | QFile::ExeOwner | QFile::ExeGroup |
+                             QFile::ExeOther))
+        return true;
+    setErrorString(file_.errorString());
+    return false;
+}
+
+bool SignedDownload::isFileAt(const String& path) const {
+    return file_.isOpen() && os::IsOpenFileAt(file_.handle(), path);
 }
 
 os::SignatureCheck SignedDownload::verify(const os::SignaturePolicy& policy) const {

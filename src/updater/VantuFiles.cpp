@@ -6,6 +6,7 @@
 #include "platform/os/VersionResource.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FileName.h"
+#include "updater/SignedDownload.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -78,8 +79,13 @@ void RefuseDowngrade(const String& url, const String& download, const String& in
          {url, newText, installedText});
 }
 
-void InstallDownload(const String& fileName, const String& download) {
+void InstallDownload(const String& fileName, const SignedDownload& download) {
+    const String downloadName = download.fileName();
     try {
+        if (!download.isFileAt(downloadName))
+            Fail(
+                QStringLiteral("Download %s is tijdens de controle vervangen; niets geïnstalleerd"),
+                {downloadName});
         if (rtl::FileExists(fileName)) {
             try {
                 MakeBackup(fileName, fileName + QStringLiteral(".bak"));
@@ -89,11 +95,11 @@ void InstallDownload(const String& fileName, const String& download) {
             }
         }
         // One step, so that the name that is run always holds either the old or the new file.
-        if (std::rename(QFile::encodeName(download).constData(),
+        if (std::rename(QFile::encodeName(downloadName).constData(),
                         QFile::encodeName(fileName).constData()) != 0)
             Fail(QStringLiteral("Kan %s niet plaatsen"), {fileName});
     } catch (...) {
-        QFile::remove(download);
+        QFile::remove(downloadName);
         throw;
     }
 }

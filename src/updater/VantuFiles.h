@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+class SignedDownload;
+
 namespace vantu {
 
 // Where the download for `componentFile` is written until its signature holds: the same name
@@ -23,9 +25,10 @@ void RemoveLeftoverDownloads(const QStringList& componentFiles);
 // `url` is only named in the log; the caller deletes a refused download.
 void RefuseDowngrade(const String& url, const String& download, const String& installed);
 
-// Puts the verified `download` in the place of `fileName` by a rename, after copying an
-// installed `fileName` to "<fileName>.bak" (replacing an older backup). Raises when the backup
-// or the rename cannot be made; the installed file is then unchanged and `download` deleted.
-void InstallDownload(const String& fileName, const String& download);
+// Puts the verified `download`, still held open, in the place of `fileName` by a rename, after
+// copying an installed `fileName` to "<fileName>.bak" (replacing an older backup). Raises when
+// the download's name no longer holds the file that was verified, or when the backup or the
+// rename cannot be made; the installed file is then unchanged and the download's name deleted.
+void InstallDownload(const String& fileName, const SignedDownload& download);
 
 } // namespace vantu

@@ -5,8 +5,11 @@
 #include "net/UpdateServer.h"
 #include "platform/http/HttpClient.h"
 #include "platform/os/CodeSignature.h"
+#include "platform/os/FileOps.h"
 #include "platform/os/Settings.h"
 #include "platform/rtl/FileName.h"
+#include "updater/ComponentRun.h"
+#include "updater/FolderTrust.h"
 #include "updater/SignedDownload.h"
 #include "updater/VantuFiles.h"
 #include "updater/WaitThreads.h"
@@ -61,17 +64,18 @@ bool StoreParams(const String& params) {
 }
 
 // The parameters as the registry holds them now; `params`, what was meant to be there, when
-// they could not be written or cannot be read back.
+// they could not be written or cannot be read back. A user hive that cannot be created takes
+// the write without a word and then reads empty: the component still gets its parameters.
 String StoredParams(const String& params, bool written) {
     String stored = params;
     if (written)
         TrySetting(QStringLiteral("Kan de instelling %s niet lezen: %s"), QStringLiteral("Params"),
                    [&stored](IVantuSettings& s) { stored = s.GetParams(); });
-    return stored;
+    return stored.isEmpty() ? params : stored;
 }
 
 // A request that the server let stall, or that the user stopped, breaks off the whole check:
-// nothing of it is installed or run.
+// nothing more is asked of the server.
 bool BreaksOffTheCheck(const std::exception& e) {
     return dynamic_cast<const EHttpReadTimeout*>(&e) != nullptr ||
            dynamic_cast<const EHttpConnectTimeout*>(&e) != nullptr ||
@@ -80,13 +84,7 @@ bool BreaksOffTheCheck(const std::exception& e) {
 
 // The most a component download may take: the setting ComponentMaxSize, in bytes.
 qint64 ComponentMaxSize() {
-    constexpr qint64 kShipped = qint64(1) << 30;
-    bool ok = false;
-    const qint64 bytes =
-        ReadKolvaSetting(QStringLiteral("ComponentMaxSize"), QString::number(kShipped))
-            .trimmed()
-            .toLongLong(&ok);
-    return ok && bytes > 0 ? bytes : kShipped;
+    return ReadKolvaCount(QStringLiteral("ComponentMaxSize"), qint64(1) << 30);
 }
 
 } // namespace
@@ -115,7 +113,6 @@ void VantuTesterT::DoStatus(const String& Msg) {
 int VantuTesterT::CheckVantuVersion(bool CheckOnline) {
     Q_UNUSED(CheckOnline);
     const String folder = ProgramFolder();
-    vantu::RemoveLeftoverDownloads({folder + kCurrentName, folder + kLegacyName});
     base_ = UpdateServerBase();
     // Only an installation that has nothing but the legacy generation stays with it; a first
     // installation gets the current generation alone.
@@ -124,25 +121,20 @@ int VantuTesterT::CheckVantuVersion(bool CheckOnline) {
 
     maxSize_ = ComponentMaxSize();
     brokenOff_ = false;
+    outcome_ = TVantuOutcome::voNotDownloaded;
 
     downloadStatusT status(3);
-    if (rtl::FileExists(localFile) && IsUpToDate(localFile, base_ + kCurrentPath)) {
-        status.setValue(2);
-    } else if (!brokenOff_) {
-        status.setURL(base_ + (FvantuNew ? kCurrentPath : kLegacyPath));
-        status.setFilename(localFile);
-        if (!rtl::FileExists(folder + QStringLiteral("NoVantuUpdate.txt"))) {
-            DoStatus(DownloadText);
-            if (UrlExists(base_ + kVersionPath) && !canceller_.Cancelled()) {
-                TWaitThread* thread = nullptr;
-                ExecuteAndWait(thread, &status, [this](void* data) {
-                    Download(*static_cast<downloadStatusT*>(data));
-                });
-            }
-        }
-    }
-    if (brokenOff_ || canceller_.Cancelled())
+    if (const String why =
+            vantu::UntrustedPlace(folder, {folder + kCurrentName, folder + kLegacyName});
+        !why.isEmpty()) {
+        TDebug::log(QStringLiteral("Vantu wordt niet bijgewerkt en niet gestart: %s"), {why},
+                    String());
         status.setValue(0);
+        outcome_ = TVantuOutcome::voUntrusted;
+    } else if (MayUpdateFolder(folder)) {
+        vantu::RemoveLeftoverDownloads({folder + kCurrentName, folder + kLegacyName});
+        Compare(status, localFile);
+    }
     DoStatus(String());
     if (canceller_.Cancelled())
         TDebug::log(QStringLiteral("Vantu-controle gestopt door de gebruiker"), String());
@@ -151,24 +143,70 @@ int VantuTesterT::CheckVantuVersion(bool CheckOnline) {
     StoreStartFlag(stNoFlag);
     if (status.Value() == 1)
         StartVantu(status.Filename(), QStringLiteral("/AUTO /INIT"));
-    else if (status.Value() == 2 || status.Value() == 3)
+    else if ((status.Value() == 2 || status.Value() == 3) && runner_ == TVantuRunner::vrLoader)
         StartVantu(localFile, QStringLiteral("/AUTO"));
     return status.Value();
+}
+
+bool VantuTesterT::MayUpdateFolder(const String& folder) const {
+    if (runner_ == TVantuRunner::vrService ||
+        os::CheckWriteAccess(folder) == os::WriteAccess::Allowed)
+        return true;
+    TDebug::log(QStringLiteral("De component in %s wordt bijgewerkt door de systeemdienst "
+                               "kolva-update; deze gebruiker downloadt niets en start wat er "
+                               "geïnstalleerd is"),
+                {folder}, String());
+    return false;
+}
+
+// A size check or probe that stalled or was stopped is a failed fetch of the version file: the
+// installed component is run as it is. Only the download itself can end in value 0.
+void VantuTesterT::Compare(downloadStatusT& Status, const String& localFile) {
+    if (rtl::FileExists(localFile)) {
+        if (IsUpToDate(localFile, base_ + kCurrentPath)) {
+            Status.setValue(2);
+            outcome_ = TVantuOutcome::voUpToDate;
+            return;
+        }
+        if (brokenOff_) {
+            outcome_ = TVantuOutcome::voNoServer;
+            return;
+        }
+    }
+    Status.setURL(base_ + (FvantuNew ? kCurrentPath : kLegacyPath));
+    Status.setFilename(localFile);
+    if (rtl::FileExists(ProgramFolder() + QStringLiteral("NoVantuUpdate.txt")))
+        return;
+    DoStatus(DownloadText);
+    if (!UrlExists(base_ + kVersionPath) || canceller_.Cancelled()) {
+        outcome_ = TVantuOutcome::voNoServer;
+        return;
+    }
+    TWaitThread* thread = nullptr;
+    ExecuteAndWait(thread, &Status,
+                   [this](void* data) { Download(*static_cast<downloadStatusT*>(data)); });
+    outcome_ = Status.Value() == 1 ? TVantuOutcome::voInstalled : TVantuOutcome::voDownloadFailed;
 }
 
 void VantuTesterT::StartVantu(const String& fileName, const String& params) {
     StoreStartFlag(stLoader);
     const String parameters = StoredParams(params, StoreParams(params));
-    const bool noAdmin = TUtility::HasParameter(QStringLiteral("NOADMIN"));
-    TDebug::log(
-        QStringLiteral("Vantu wordt gestart: \"%s\" %s%s"),
-        {fileName, parameters, noAdmin ? QStringLiteral(" (zonder beheerdersrechten)") : String()},
-        String());
-    if (noAdmin)
-        TUtility::WinExec(fileName, parameters, SW_SHOW);
-    else
-        TUtility::WinExecElevated(fileName, parameters, SW_SHOW);
-    WaitForVantu();
+    if (runner_ == TVantuRunner::vrService) {
+        TDebug::log(QStringLiteral("Vantu wordt gestart: \"%s\" %s"), {fileName, parameters},
+                    String());
+        vantu::RunComponentBounded(fileName, parameters, vantu::ComponentRunTimeout());
+    } else {
+        const bool noAdmin = TUtility::HasParameter(QStringLiteral("NOADMIN"));
+        TDebug::log(QStringLiteral("Vantu wordt gestart: \"%s\" %s%s"),
+                    {fileName, parameters,
+                     noAdmin ? QStringLiteral(" (zonder beheerdersrechten)") : String()},
+                    String());
+        if (noAdmin)
+            TUtility::WinExec(fileName, parameters, SW_SHOW);
+        else
+            TUtility::WinExecElevated(fileName, parameters, SW_SHOW);
+        WaitForVantu();
+    }
     StoreStartFlag(stNoFlag);
     StoreParams(String());
 }
@@ -193,11 +231,20 @@ void VantuTesterT::NoteFailedRequest(const String& URL, const std::exception& e)
                 {URL, String::fromUtf8(e.what())}, String());
 }
 
+// The version file only shows that downloads are possible; its content is never used, so no
+// more than its first bytes are taken, however much the server sends. A body larger than that
+// is an answer all the same.
 bool VantuTesterT::UrlExists(const String& URL) {
+    constexpr qint64 kProbeBytes = 64 * 1024;
     try {
         QBuffer body;
         body.open(QIODevice::WriteOnly);
-        Request([&](THttpClient& client) { client.Get(URL, body); });
+        Request([&](THttpClient& client) {
+            client.setMaxBodySize(kProbeBytes);
+            client.Get(URL, body);
+        });
+        return true;
+    } catch (const EHttpBodyTooLarge&) {
         return true;
     } catch (const std::exception& e) {
         NoteFailedRequest(URL, e);
@@ -220,35 +267,38 @@ bool VantuTesterT::IsUpToDate(const String& FileName, const String& URL) {
     }
 }
 
-// Fetches `url` into `target` and keeps it only when its signature holds; raises otherwise,
-// with `target` removed.
-void VantuTesterT::FetchVerified(const String& url, const String& target) {
+// Fetches `url` into `target`, a file this check creates afresh, and keeps it only when its
+// signature holds; raises otherwise, with `target` removed. The file stays open in the download
+// returned, so that what is installed can be checked to be the very file that was verified.
+std::unique_ptr<SignedDownload> VantuTesterT::FetchVerified(const String& url,
+                                                            const String& target) {
+    auto file = std::make_unique<SignedDownload>(target);
     try {
-        os::SignatureCheck check;
-        {
-            SignedDownload file(target);
-            try {
-                if (!file.open())
-                    throw Exception(file.errorString());
-                Request([&](THttpClient& client) { client.Get(url, file); });
-                if (!file.finish())
-                    throw Exception(file.errorString());
-            } catch (const std::exception& e) {
-                TDebug::log(QStringLiteral("Download %s mislukt: %s"),
-                            {url, String::fromUtf8(e.what())}, String());
-                throw;
-            }
-            check = file.verify(os::ComponentSignaturePolicy());
+        try {
+            if (!file->open())
+                throw Exception(file->errorString());
+            Request([&](THttpClient& client) { client.Get(url, *file); });
+            if (!file->finish())
+                throw Exception(file->errorString());
+        } catch (const std::exception& e) {
+            TDebug::log(QStringLiteral("Download %s mislukt: %s"),
+                        {url, String::fromUtf8(e.what())}, String());
+            throw;
         }
+        const os::SignatureCheck check = file->verify(os::ComponentSignaturePolicy());
         if (!check.valid()) {
             TDebug::log(QStringLiteral("Download %s geweigerd: %s"), {url, check.reason}, String());
             throw Exception(check.reason);
         }
         // Windows runs any file; here the component needs its execute bits.
-        QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner |
-                                          QFile::ExeGroup | QFile::ExeOther);
+        if (!file->makeExecutable())
+            throw Exception(file->errorString());
+        return file;
     } catch (...) {
-        QFile::remove(target);
+        const bool created = file->isOpen();
+        file.reset();
+        if (created)
+            QFile::remove(target);
         throw;
     }
 }
@@ -265,12 +315,11 @@ void VantuTesterT::Download(downloadStatusT& Status) {
             const String current = ProgramFolder() + kCurrentName;
             const String currentDownload = vantu::DownloadName(current);
             RemoveIfPresent(currentDownload);
-            FetchVerified(base_ + kCurrentPath, currentDownload);
-            vantu::InstallDownload(current, currentDownload);
+            vantu::InstallDownload(current, *FetchVerified(base_ + kCurrentPath, currentDownload));
         }
-        FetchVerified(Status.URL(), download);
+        const std::unique_ptr<SignedDownload> fetched = FetchVerified(Status.URL(), download);
         vantu::RefuseDowngrade(Status.URL(), download, Status.Filename());
-        vantu::InstallDownload(Status.Filename(), download);
+        vantu::InstallDownload(Status.Filename(), *fetched);
         Status.setValue(1);
     } catch (...) {
         // Any failure leaves the value at 0.
@@ -280,7 +329,7 @@ void VantuTesterT::Download(downloadStatusT& Status) {
 }
 
 void VantuTesterT::WaitForVantu() {
-    while (!canceller_.Cancelled() && TUtility::IsAnyProcess(ProcessNames)) {
+    while (TUtility::IsAnyProcess(ProcessNames)) {
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(kWaitStep);
     }

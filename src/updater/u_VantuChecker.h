@@ -7,6 +7,10 @@
 // file kept as "<file>.bak" (no backup, no update). A first installation gets the current
 // generation only. The component is then started with "/AUTO /INIT" after an update, "/AUTO"
 // otherwise, and the check returns once no component process runs any more.
+//
+// A machine-wide installation is kept current by the system service (Kolva.exe
+// --component-update, run by root): the loader of a user who cannot write the program folder
+// downloads nothing and runs what is installed.
 
 #include "platform/rtl/Component.h"
 #include "updater/RequestCanceller.h"
@@ -14,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+class SignedDownload;
 class THttpClient;
 
 // The state of one check.
@@ -35,6 +40,27 @@ private:
     String _Filename;
     String _URL;
     int _State;
+};
+
+// Why a check ended with its value: the value alone does not tell a download that was switched
+// off from a server that could not be reached.
+enum class TVantuOutcome {
+    voUpToDate,       // value 2: the installed file has the server's size
+    voInstalled,      // value 1: a verified download is in place
+    voNotDownloaded,  // value 3: NoVantuUpdate.txt, or the folder is the system service's to keep
+    voNoServer,       // value 3: the size check or the version file failed, stalled or was stopped
+    voDownloadFailed, // value 0: the download failed, was refused or was stopped
+    voUntrusted,      // value 0: another user could change the folder or the component
+};
+
+// Who runs the check, which decides what is started afterwards and how long it is waited for.
+enum class TVantuRunner {
+    // The user's loader: starts the component after every check that leaves one to run, and
+    // waits until no component process runs at all.
+    vrLoader,
+    // The system service: starts only a component it has just installed, directly (it runs as
+    // root already), and waits for that process alone, at most ComponentRunTimeout seconds.
+    vrService,
 };
 
 // A status text for the user; an empty text clears it.
@@ -63,10 +89,17 @@ public:
     // reaches the caller. `CheckOnline` changes nothing.
     int CheckVantuVersion(bool CheckOnline = true);
 
-    // Stops a running check from an event handler (the user's X button): the request or
-    // download in progress is aborted, nothing half-written stays, nothing more is installed or
-    // run, and the wait for a running component ends. The check then returns value 0.
+    // Stops a running check from an event handler (the user's X button): the request in
+    // progress is aborted and nothing more is fetched. A stopped download leaves nothing
+    // half-written and value 0 (nothing is run); a stopped size check or version-file probe
+    // counts as a failed one (value 3). The wait for a running component is not cut short.
     void Cancel();
+
+    // How the last check ended; voNotDownloaded before the first.
+    TVantuOutcome Outcome() const { return outcome_; }
+
+    TVantuRunner Runner() const { return runner_; }
+    void setRunner(TVantuRunner runner) { runner_ = runner; }
 
     // The folder holding the component files and "NoVantuUpdate.txt": TUtility::AppRoot() unless
     // set (with a trailing PathDelim) for an installation elsewhere.
@@ -80,10 +113,15 @@ private:
     // Logs a request that stalled or was stopped, and breaks off the check for it.
     void NoteFailedRequest(const String& URL, const std::exception& e);
     void DoStatus(const String& Msg);
+    // The size check and, when the sizes differ, the download; sets `Status` and outcome_.
+    void Compare(downloadStatusT& Status, const String& localFile);
+    // False, logged, when this user cannot write the program folder: the system service keeps
+    // it current.
+    bool MayUpdateFolder(const String& folder) const;
     bool UrlExists(const String& URL);
     bool IsUpToDate(const String& FileName, const String& URL);
     void Download(downloadStatusT& Status);
-    void FetchVerified(const String& url, const String& target);
+    std::unique_ptr<SignedDownload> FetchVerified(const String& url, const String& target);
     void StartVantu(const String& fileName, const String& params);
     void WaitForVantu();
 
@@ -92,6 +130,8 @@ private:
     String programFolder_;
     String base_;
     qint64 maxSize_ = 0;
-    bool brokenOff_ = false; // a request stalled or was stopped: nothing is installed or run
+    bool brokenOff_ = false; // a request stalled or was stopped: nothing more is asked
+    TVantuOutcome outcome_ = TVantuOutcome::voNotDownloaded;
+    TVantuRunner runner_ = TVantuRunner::vrLoader;
     TRequestCanceller canceller_;
 };

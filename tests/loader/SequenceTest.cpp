@@ -1,6 +1,7 @@
 // The start-up sequence, run by the real program in a throw-away installation: switches and
 // marker files, the core start, the product name and the log lines in their order.
 
+#include "loader/ComponentFixture.h"
 #include "loader/LoaderInstall.h"
 #include "support/TestEnvironment.h"
 #include "support/http/LoopbackHttpServer.h"
@@ -347,41 +348,7 @@ void PrintTo(const ComponentUpdateCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-// The signed components of a suite, made once for all its cases.
-template <class Case> class WithComponents : public ::testing::TestWithParam<Case> {
-protected:
-    static void SetUpTestSuite() {
-        files_ = new kolva::test::SignedComponents(QStringLiteral(KOLVA_SIGN_TOOL));
-    }
-    static void TearDownTestSuite() {
-        delete files_;
-        files_ = nullptr;
-    }
-    // Lays out `loader` with the core in `install`, pointed at `server`, trusting the suite's
-    // publisher, with `installed` as its vantu2011.exe; returns the environment under which the
-    // component notes its starts in component-runs(install).
-    static QProcessEnvironment Prepare(LoaderInstall& install, const QString& loader,
-                                       const kolva::test::LoopbackHttpServer& server,
-                                       const QByteArray& installed) {
-        install.installLoader(loader);
-        install.installCore(HelperProgram(QStringLiteral("KolvaCore.exe")));
-        install.setSetting(QStringLiteral("UpdateServer"), server.baseUrl());
-        install.setSetting(QStringLiteral("ComponentTrustAnchors"), files_->anchors());
-        const QString component = install.app() + QStringLiteral("vantu2011.exe");
-        WriteFile(component, installed);
-        QFile::setPermissions(component, QFile::permissions(component) | QFile::ExeOwner);
-        QProcessEnvironment environment;
-        environment.insert(QStringLiteral("KOLVA_COMPONENT_RECORD"), ComponentRuns(install));
-        return environment;
-    }
-    static QString ComponentRuns(const LoaderInstall& install) {
-        return install.root() + QStringLiteral("vantu-runs.txt");
-    }
-
-    static inline kolva::test::SignedComponents* files_ = nullptr;
-};
-
-class ComponentUpdate : public WithComponents<ComponentUpdateCase> {};
+class ComponentUpdate : public kolva::test::WithComponents<ComponentUpdateCase> {};
 
 TEST_P(ComponentUpdate, RunsTheVerifiedComponentBeforeTheCore) {
     using kolva::test::HttpAnswer;
@@ -391,10 +358,7 @@ TEST_P(ComponentUpdate, RunsTheVerifiedComponentBeforeTheCore) {
         served.replace("versie 2", "versie X");
 
     kolva::test::LoopbackHttpServer server;
-    server.setAnswer(HttpAnswer::Status(404, "Not Found"));
-    server.setAnswerFor("/software/versie.txt", HttpAnswer::Status(200, "OK", "1"));
-    server.setAnswerFor("/software/vantu/versie.txt", HttpAnswer::Status(200, "OK", "2011"));
-    server.setAnswerFor("/software/vantu/vantu2011.exe", HttpAnswer::Status(200, "OK", served));
+    kolva::test::ServeComponent(server, served);
 
     LoaderInstall install;
     const QProcessEnvironment environment =
@@ -405,8 +369,7 @@ TEST_P(ComponentUpdate, RunsTheVerifiedComponentBeforeTheCore) {
     const LoaderRun run = install.run({}, install.app(), environment);
 
     ASSERT_TRUE(run.finished);
-    const QStringList runs =
-        QString::fromUtf8(kolva::test::ReadFile(record)).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList runs = kolva::test::RecordedRuns(record);
     if (GetParam().tampered) {
         ASSERT_EQ(run.log.size(), 5) << run.log.join(u'\n').toStdString();
         EXPECT_TRUE(
@@ -443,7 +406,8 @@ struct HostileServerCase {
     const char* name;
     std::function<void(kolva::test::LoopbackHttpServer&, const QByteArray& served)> misbehave;
     QString firstLine;      // how the log names the trouble (a prefix of its first line)
-    QStringList checkLines; // the check's closing log lines, none when no check ran
+    QStringList checkLines; // the check's closing log lines, none when no check ran ("${APP}":
+                            // the application folder)
     std::map<QString, QString> settings;
     int stopAfterMs = -1; // the user clicks the X button this long after the start
 };
@@ -452,7 +416,7 @@ void PrintTo(const HostileServerCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class HostileServer : public WithComponents<HostileServerCase> {};
+class HostileServer : public kolva::test::WithComponents<HostileServerCase> {};
 
 TEST_P(HostileServer, TheCoreStartsAndTheLoaderEnds) {
     using kolva::test::HttpAnswer;
@@ -460,9 +424,7 @@ TEST_P(HostileServer, TheCoreStartsAndTheLoaderEnds) {
     const QByteArray installed = files_->Signed("versie 1");
     const QByteArray served = files_->Signed("versie 2, groter");
     kolva::test::LoopbackHttpServer server;
-    server.setAnswer(HttpAnswer::Status(404, "Not Found"));
-    server.setAnswerFor("/software/versie.txt", HttpAnswer::Status(200, "OK", "1"));
-    server.setAnswerFor("/software/vantu/versie.txt", HttpAnswer::Status(200, "OK", "2011"));
+    kolva::test::ServeComponent(server, served);
     c.misbehave(server, served);
 
     LoaderInstall install;
@@ -491,11 +453,17 @@ TEST_P(HostileServer, TheCoreStartsAndTheLoaderEnds) {
     const QString url = server.baseUrl();
     EXPECT_TRUE(run.log[0].startsWith(QString(c.firstLine).replace(QStringLiteral("${URL}"), url)))
         << run.log.join(u'\n').toStdString();
-    const QStringList tail = c.checkLines + QStringList{kStarting, kStarted, kClosed};
+    QStringList tail = c.checkLines + QStringList{kStarting, kStarted, kClosed};
+    tail.replaceInStrings(QStringLiteral("${APP}"), install.app());
     EXPECT_EQ(run.log.mid(run.log.size() - tail.size()), tail) << run.log.join(u'\n').toStdString();
     EXPECT_EQ(kolva::test::ReadFile(component), installed);
     EXPECT_FALSE(QFile::exists(install.app() + QStringLiteral("vantu2011.tmp")));
-    EXPECT_TRUE(kolva::test::ReadFile(record).isEmpty()) << "nothing is run";
+    // Only a check that fetched nothing runs the installed component.
+    const bool runsInstalled = c.checkLines.contains(QStringLiteral("Vantu-controle: waarde 3"));
+    EXPECT_EQ(kolva::test::RecordedRuns(record),
+              runsInstalled
+                  ? QStringList{QStringLiteral("vantu2011.exe|/AUTO|State=1|Params=/AUTO")}
+                  : QStringList());
     EXPECT_EQ(install.coreRuns(1).size(), 1);
 }
 
@@ -515,11 +483,16 @@ std::vector<HostileServerCase> hostileServers() {
     using Mode = HttpAnswer::Mode;
     const QByteArray component = "/software/vantu/vantu2011.exe";
     std::vector<HostileServerCase> all;
-    all.push_back(Hostile("SilentOnTheSizeCheck",
-                          "Vantu-controle afgebroken bij ${URL}/software/vantu/vantu2011.exe: ",
-                          [=](kolva::test::LoopbackHttpServer& server, const QByteArray&) {
-                              server.setAnswerFor(component, HttpAnswer::Make(Mode::Silent));
-                          }));
+    // A size check that stalls is a failed one: the installed component runs as it is.
+    HostileServerCase silent =
+        Hostile("SilentOnTheSizeCheck",
+                "Vantu-controle afgebroken bij ${URL}/software/vantu/vantu2011.exe: ",
+                [=](kolva::test::LoopbackHttpServer& server, const QByteArray&) {
+                    server.setAnswerFor(component, HttpAnswer::Make(Mode::Silent));
+                });
+    silent.checkLines = {QStringLiteral("Vantu-controle: waarde 3"),
+                         QStringLiteral("Vantu wordt gestart: \"${APP}vantu2011.exe\" /AUTO")};
+    all.push_back(silent);
     all.push_back(Hostile("StallsMidDownload",
                           "Download ${URL}/software/vantu/vantu2011.exe mislukt: ",
                           [=](kolva::test::LoopbackHttpServer& server, const QByteArray& served) {

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -94,11 +95,14 @@ protected:
         QFile::setPermissions(File(name), QFile::permissions(File(name)) | QFile::ExeOwner);
     }
 
-    int Check() {
+    int Check(TVantuRunner runner = TVantuRunner::vrLoader) {
         VantuTesterT tester;
         tester.setProgramFolder(install_.path());
+        tester.setRunner(runner);
         tester.setOnStatus([this](QObject*, const String& msg) { statuses_.append(msg); });
-        return tester.CheckVantuVersion(true);
+        const int value = tester.CheckVantuVersion(true);
+        outcome_ = tester.Outcome();
+        return value;
     }
 
     // The starts the stand-in recorded: "<file>|<arguments>|State=<n>|Params=<text>".
@@ -132,6 +136,7 @@ protected:
     ScopedEnv recordEnv_{"KOLVA_COMPONENT_RECORD", record_.toLocal8Bit()};
     LoopbackHttpServer server_;
     QStringList statuses_;
+    TVantuOutcome outcome_ = TVantuOutcome::voNotDownloaded;
 };
 
 TEST_F(VantuCheckerTest, AComponentOfTheServersSizeIsStartedWithAuto) {
@@ -157,6 +162,17 @@ TEST_F(VantuCheckerTest, ANewerComponentIsDownloadedVerifiedAndStartedWithInit) 
     EXPECT_EQ(Runs(),
               QStringList{QStringLiteral("vantu2011.exe|/AUTO /INIT|State=1|Params=/AUTO /INIT")});
     ExpectRegistryReset();
+}
+
+// The version file is a probe: only its first bytes are read, so one without end does not hold
+// up the download.
+TEST_F(VantuCheckerTest, AVersionFileWithoutEndIsOnlyProbed) {
+    Install(QStringLiteral("vantu2011.exe"), files_->v1);
+    server_.setAnswerFor(kVersion, HttpAnswer::Make(HttpAnswer::Mode::Endless));
+    server_.setAnswerFor(kCurrent, Serve(files_->v2));
+
+    EXPECT_EQ(Check(), 1);
+    EXPECT_EQ(Content(QStringLiteral("vantu2011.exe")), files_->v2);
 }
 
 TEST_F(VantuCheckerTest, ALegacyInstallationGetsTheCurrentComponentBesideIt) {
@@ -190,15 +206,28 @@ TEST_F(VantuCheckerTest, AFirstInstallationGetsTheCurrentComponentAlone) {
         EXPECT_FALSE(request.contains("vantu2006")) << request.constData();
 }
 
+// A check that fetched nothing runs the installed component as it is, whether the download was
+// switched off or the server failed, refused or stalled before any download began.
 TEST_F(VantuCheckerTest, WithoutADownloadTheInstalledComponentIsStartedWithAuto) {
+    const HttpAnswer silent = HttpAnswer::Make(HttpAnswer::Mode::Silent);
     const struct {
         const char* name;
         bool marker;
-        std::optional<HttpAnswer> version; // none: the server refuses connections
+        std::optional<HttpAnswer> version;   // none: the server refuses connections
+        std::optional<HttpAnswer> component; // none: the newer component
+        TVantuOutcome outcome;
+        bool downloadText; // the status text of a download was shown
     } cases[] = {
-        {"NoVantuUpdate.txt", true, Serve("2011")},
-        {"version file missing", false, HttpAnswer::Status(404, "Not Found")},
-        {"server unreachable", false, std::nullopt},
+        {"NoVantuUpdate.txt", true, Serve("2011"), {}, TVantuOutcome::voNotDownloaded, false},
+        {"version file missing",
+         false,
+         HttpAnswer::Status(404, "Not Found"),
+         {},
+         TVantuOutcome::voNoServer,
+         true},
+        {"server unreachable", false, std::nullopt, {}, TVantuOutcome::voNoServer, true},
+        {"size check stalls", false, Serve("2011"), silent, TVantuOutcome::voNoServer, false},
+        {"version file stalls", false, silent, {}, TVantuOutcome::voNoServer, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,20 +237,24 @@ TEST_F(VantuCheckerTest, WithoutADownloadTheInstalledComponentIsStartedWithAuto)
         QFile::remove(File(QStringLiteral("NoVantuUpdate.txt")));
         if (c.marker)
             WriteFile(File(QStringLiteral("NoVantuUpdate.txt")), "");
-        server_.setAnswerFor(kCurrent, Serve(files_->v2));
+        server_.setAnswerFor(kCurrent, c.component.value_or(Serve(files_->v2)));
         if (c.version)
             server_.setAnswerFor(kVersion, *c.version);
-        else
-            SetSetting(
-                QStringLiteral("UpdateServer"),
-                QStringLiteral("http://127.0.0.1:%1").arg(kolva::test::UnusedLoopbackPort()));
+        SetSetting(
+            QStringLiteral("UpdateServer"),
+            c.version
+                ? server_.baseUrl()
+                : QStringLiteral("http://127.0.0.1:%1").arg(kolva::test::UnusedLoopbackPort()));
 
         EXPECT_EQ(Check(), 3);
-        const QStringList expected =
-            c.marker ? QStringList{QString()} : QStringList{VantuTesterT::DownloadText, QString()};
+        EXPECT_EQ(outcome_, c.outcome);
+        const QStringList expected = c.downloadText
+                                         ? QStringList{VantuTesterT::DownloadText, QString()}
+                                         : QStringList{QString()};
         EXPECT_EQ(statuses_, expected);
         EXPECT_EQ(Content(QStringLiteral("vantu2011.exe")), files_->v1);
         EXPECT_EQ(Runs(), QStringList{QStringLiteral("vantu2011.exe|/AUTO|State=1|Params=/AUTO")});
+        server_.dropConnections();
     }
 }
 
@@ -272,6 +305,53 @@ TEST_F(VantuCheckerTest, ALegacyInstallationNeverGetsAnUnverifiedCurrentComponen
     EXPECT_EQ(Content(QStringLiteral("vantu2006.exe")), files_->v1);
 }
 
+// A folder or component that another user could change is neither updated nor run: whatever was
+// put there would run with this user's rights.
+TEST_F(VantuCheckerTest, AnUntrustedPlaceIsNeitherUpdatedNorRun) {
+    const struct {
+        const char* name;
+        std::function<void(const QString& folder)> spoil;
+        const char* why; // the end of the log line
+    } cases[] = {
+        {"folder writable by all",
+         [](const QString& folder) {
+             QFile::setPermissions(folder, QFile::permissions(folder) | QFile::WriteOther);
+         },
+         "is beschrijfbaar voor de groep of voor iedereen"},
+        {"component writable by its group",
+         [](const QString& folder) {
+             const QString file = folder + QStringLiteral("/vantu2011.exe");
+             QFile::setPermissions(file, QFile::permissions(file) | QFile::WriteGroup);
+         },
+         "is beschrijfbaar voor de groep of voor iedereen"},
+        {"component is a link",
+         [this](const QString& folder) {
+             const QString elsewhere = records_.filePath(QStringLiteral("elders.exe"));
+             QFile::rename(folder + QStringLiteral("/vantu2011.exe"), elsewhere);
+             QFile::link(elsewhere, folder + QStringLiteral("/vantu2011.exe"));
+         },
+         "is een symbolische koppeling"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAfresh();
+        Install(QStringLiteral("vantu2011.exe"), files_->v1);
+        server_.setAnswerFor(kCurrent, Serve(files_->v2));
+        c.spoil(install_.path());
+        const qsizetype asked = server_.requests().size();
+
+        EXPECT_EQ(Check(), 0);
+        EXPECT_EQ(outcome_, TVantuOutcome::voUntrusted);
+        EXPECT_EQ(Runs(), QStringList());
+        EXPECT_EQ(server_.requests().size(), asked) << "nothing is asked of the server";
+        EXPECT_TRUE(Log().contains(QStringLiteral("Vantu wordt niet bijgewerkt en niet gestart: ")))
+            << Log().toStdString();
+        EXPECT_TRUE(Log().contains(QString::fromUtf8(c.why))) << Log().toStdString();
+        QFile::setPermissions(install_.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
 // A component process that runs already: with nothing to start the check returns at once; after
 // a start it waits for that process too.
 TEST_F(VantuCheckerTest, TheCheckWaitsForEveryRunningComponentAfterAStart) {
@@ -294,10 +374,14 @@ TEST_F(VantuCheckerTest, TheCheckWaitsForEveryRunningComponentAfterAStart) {
     EXPECT_EQ(Check(), 0);
     EXPECT_EQ(component.state(), QProcess::Running);
 
-    // Released from inside the check's wait, which handles the application's events.
+    // Released from inside the check's wait, which handles the application's events; the
+    // user's stop before that does not end the wait.
     server_.setAnswerFor(kCurrent, Serve(files_->v1));
-    QTimer::singleShot(300, [&] { WriteFile(hold, ""); });
-    EXPECT_EQ(Check(), 2);
+    VantuTesterT tester;
+    tester.setProgramFolder(install_.path());
+    QTimer::singleShot(100, &tester, [&tester] { tester.Cancel(); });
+    QTimer::singleShot(600, [&] { WriteFile(hold, ""); });
+    EXPECT_EQ(tester.CheckVantuVersion(true), 2);
     // Ended by now: gone, or a zombie that QProcess has not reaped yet.
     const QByteArray stat = ReadFile(QStringLiteral("/proc/%1/stat").arg(component.processId()));
     EXPECT_TRUE(stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z")
@@ -408,9 +492,10 @@ TEST_F(VantuCheckerTest, DownloadsOfAKilledCheckAreRemovedFirst) {
     EXPECT_FALSE(Log().mid(before.size()).contains(QStringLiteral("download verwijderd")));
 }
 
-// The user's stop reaches whichever request runs, on the main thread or on the download thread:
-// the check returns at once with nothing installed, half-written or run.
-TEST_F(VantuCheckerTest, AStoppedCheckLeavesNothingBehindAndRunsNothing) {
+// The user's stop reaches whichever request runs, on the main thread or on the download thread,
+// and leaves nothing half-written. A stopped size check is a failed one: the installed component
+// runs as it is. A stopped download installs and runs nothing.
+TEST_F(VantuCheckerTest, AStopEndsTheRequestInProgress) {
     // Dripped, the headers take about 2 s (so the size check passes) and the file hours.
     HttpAnswer drip = Serve(files_->v2);
     drip.mode = HttpAnswer::Mode::Drip;
@@ -419,9 +504,15 @@ TEST_F(VantuCheckerTest, AStoppedCheckLeavesNothingBehindAndRunsNothing) {
         const char* name;
         HttpAnswer component;
         int stopAfterMs;
+        int value;
+        QStringList runs;
     } cases[] = {
-        {"during the size check", HttpAnswer::Make(HttpAnswer::Mode::Silent), 500},
-        {"during the download", drip, 5000},
+        {"during the size check",
+         HttpAnswer::Make(HttpAnswer::Mode::Silent),
+         500,
+         3,
+         {QStringLiteral("vantu2011.exe|/AUTO|State=1|Params=/AUTO")}},
+        {"during the download", drip, 5000, 0, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -432,13 +523,56 @@ TEST_F(VantuCheckerTest, AStoppedCheckLeavesNothingBehindAndRunsNothing) {
         tester.setProgramFolder(install_.path());
         QTimer::singleShot(c.stopAfterMs, &tester, [&tester] { tester.Cancel(); });
 
-        EXPECT_EQ(tester.CheckVantuVersion(true), 0);
+        EXPECT_EQ(tester.CheckVantuVersion(true), c.value);
         EXPECT_EQ(Content(QStringLiteral("vantu2011.exe")), files_->v1);
         EXPECT_FALSE(QFile::exists(File(QStringLiteral("vantu2011.tmp"))));
         EXPECT_FALSE(QFile::exists(File(QStringLiteral("vantu2011.exe.bak"))));
-        EXPECT_TRUE(Runs().isEmpty());
+        EXPECT_EQ(Runs(), c.runs);
         EXPECT_TRUE(Log().contains(QStringLiteral("Vantu-controle gestopt door de gebruiker")));
         server_.dropConnections();
+    }
+}
+
+// The system service starts only a component it has just installed, and waits for that one
+// process at most ComponentRunTimeout seconds; one that hangs is stopped.
+TEST_F(VantuCheckerTest, TheServiceRunsOnlyWhatItInstalledAndWaitsWithABound) {
+    const QString hold = records_.filePath(QStringLiteral("nooit"));
+    const struct {
+        const char* name;
+        QByteArray served;
+        bool hangs;
+        int value;
+        QStringList runs;
+        const char* logged;
+    } cases[] = {
+        {"up to date", files_->v1, false, 2, {}, ""},
+        {"installed",
+         files_->v2,
+         false,
+         1,
+         {QStringLiteral("vantu2011.exe|/AUTO /INIT|State=1|Params=/AUTO /INIT")},
+         ""},
+        {"installed, hangs",
+         files_->v2,
+         true,
+         1,
+         {QStringLiteral("vantu2011.exe|/AUTO /INIT|State=1|Params=/AUTO /INIT")},
+         "Vantu draaide na 1 seconden nog en is gestopt"},
+    };
+    SetSetting(QStringLiteral("ComponentRunTimeout"), QStringLiteral("1"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAfresh();
+        Install(QStringLiteral("vantu2011.exe"), files_->v1);
+        server_.setAnswerFor(kCurrent, Serve(c.served));
+        const ScopedEnv holding("KOLVA_COMPONENT_HOLD",
+                                c.hangs ? std::optional(hold.toLocal8Bit()) : std::nullopt);
+
+        EXPECT_EQ(Check(TVantuRunner::vrService), c.value);
+        // Written before the service returned: it waited for the component.
+        EXPECT_EQ(Runs(), c.runs);
+        EXPECT_TRUE(Log().contains(QString::fromUtf8(c.logged))) << Log().toStdString();
+        ExpectRegistryReset();
     }
 }
 

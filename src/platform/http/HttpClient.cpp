@@ -235,6 +235,11 @@ void THttpClient::Perform(const String& url, bool head, QIODevice* stream) {
     curl.easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
     curl.easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(0, connectTimeout_)));
+    const bool lowSpeedLimited = lowSpeedBytes_ > 0 && lowSpeedSeconds_ > 0;
+    if (lowSpeedLimited) {
+        curl.easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, long(lowSpeedBytes_));
+        curl.easy_setopt(e, CURLOPT_LOW_SPEED_TIME, long(lowSpeedSeconds_));
+    }
     curl.easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
     curl.easy_setopt(e, CURLOPT_HEADERDATA, &t);
     curl.easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
@@ -329,6 +334,11 @@ void THttpClient::Perform(const String& url, bool head, QIODevice* stream) {
     case CURLE_OPERATION_TIMEDOUT:
         if (!t.connected)
             throw EHttpConnectTimeout(QStringLiteral("Connect timed out."));
+        // Silence is caught above; once connected only the low-speed limit times out here.
+        if (lowSpeedLimited)
+            throw EHttpTooSlow(Format(QStringLiteral("Fewer than %d bytes a second for %d "
+                                                     "seconds."),
+                                      {lowSpeedBytes_, lowSpeedSeconds_}));
         throw EHttpReadTimeout(QStringLiteral("Read timed out."));
     case CURLE_GOT_NOTHING:
         throw EHttpConnectionClosed(QStringLiteral("Connection closed without an answer."));

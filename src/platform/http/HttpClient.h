@@ -41,6 +41,14 @@ public:
     int ConnectTimeout() const { return connectTimeout_; }
     void setConnectTimeout(int ms) { connectTimeout_ = ms; }
 
+    // The slowest a transfer may go once connected: fewer than `bytesPerSecond` bytes a second
+    // for `seconds` seconds in a row fail the call with EHttpTooSlow, however steadily the bytes
+    // come. 0 for either (the default) sets no such limit.
+    void setLowSpeedLimit(int bytesPerSecond, int seconds) {
+        lowSpeedBytes_ = bytesPerSecond;
+        lowSpeedSeconds_ = seconds;
+    }
+
     // The proxy every call goes through, e.g. "http://proxy.example:3128" (a host without scheme
     // counts as http). When set it wins over the environment, no_proxy included; empty (the
     // default) leaves the environment in charge.
@@ -83,6 +91,8 @@ private:
 
     int readTimeout_ = 0;
     int connectTimeout_ = 0;
+    int lowSpeedBytes_ = 0;
+    int lowSpeedSeconds_ = 0;
     String proxy_;
     qint64 maxBodySize_ = 0;
     std::unique_ptr<AbortSignal> abort_;

@@ -43,6 +43,9 @@ private:
 
 // No byte arrived for the read time-out once the connection stood.
 KOLVA_DECLARE_EXCEPTION(EHttpReadTimeout, EHttpError)
+// Bytes kept coming, but more slowly than the client's low-speed limit allows for its time; a
+// stall of its own kind, so callers that treat a read time-out as a stall do so for this too.
+KOLVA_DECLARE_EXCEPTION(EHttpTooSlow, EHttpReadTimeout)
 // The connection could not be made within the connect time-out.
 KOLVA_DECLARE_EXCEPTION(EHttpConnectTimeout, EHttpError)
 // The server closed the connection without an answer, or before the announced body was complete.

@@ -37,6 +37,22 @@ enum class WriteAccess { Allowed, Missing, Refused };
 // when the entry or a folder above it does not exist.
 WriteAccess CheckWriteAccess(const String& path);
 
+enum class WriteTrust {
+    Trusted,     // owned by this user or root, writable by its owner alone
+    Missing,     // no such entry (or a folder above it cannot be searched)
+    OtherOwner,  // owned by another user, who could change it
+    SharedWrite, // its group or everyone may write it
+    Link,        // a symbolic link, which another could point elsewhere
+};
+// Whether only the user running this process, or root, can change the entry at `path` itself
+// (its parents are not looked at), as ssh judges its keys: run or installed from a place another
+// user can change, a program would run that user's code with this user's rights.
+WriteTrust CheckWriteTrust(const String& path);
+
+// True when the entry at `path` (not followed if it is a symbolic link) is the file open as
+// `descriptor`: the same device and inode.
+bool IsOpenFileAt(int descriptor, const String& path);
+
 struct FileTimes {
     FileTime modified;
     FileTime accessed;

@@ -83,6 +83,26 @@ WriteAccess CheckWriteAccess(const String& path) {
     return errno == ENOENT ? WriteAccess::Missing : WriteAccess::Refused;
 }
 
+WriteTrust CheckWriteTrust(const String& path) {
+    struct stat info {};
+    if (lstat(nativePath(path).constData(), &info) != 0)
+        return WriteTrust::Missing;
+    if (S_ISLNK(info.st_mode))
+        return WriteTrust::Link;
+    if (info.st_uid != 0 && info.st_uid != geteuid())
+        return WriteTrust::OtherOwner;
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return WriteTrust::SharedWrite;
+    return WriteTrust::Trusted;
+}
+
+bool IsOpenFileAt(int descriptor, const String& path) {
+    struct stat open {};
+    struct stat named {};
+    return fstat(descriptor, &open) == 0 && lstat(nativePath(path).constData(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 bool ReadFileTimes(const String& path, FileTimes& times) {
     const Descriptor fd(
         open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));

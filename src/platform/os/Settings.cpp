@@ -12,3 +12,10 @@ String ReadKolvaSetting(const String& name, const String& shippedDefault) {
         return shippedDefault;
     return reg.ReadString(name);
 }
+
+qint64 ReadKolvaCount(const String& name, qint64 shippedDefault) {
+    bool ok = false;
+    const qint64 count =
+        ReadKolvaSetting(name, QString::number(shippedDefault)).trimmed().toLongLong(&ok);
+    return ok && count > 0 ? count : shippedDefault;
+}

@@ -2,9 +2,10 @@
 // The settings of this system that an administrator may change: REG_SZ values under
 // HKEY_LOCAL_MACHINE\SOFTWARE\tamsolve\kolva\, set with kolva-reg, e.g.
 //     kolva-reg add "HKLM\SOFTWARE\tamsolve\kolva" /v UpdateServer /d http://updates.example/
-// Known names: UpdateServer, Proxy, ComponentPublisher, ComponentTrustAnchors,
-// ComponentAllowDowngrade, ComponentMaxSize, OdbcFallbackUser, OdbcFallbackPassword,
-// NtlmAccountStore. Each feature passes the default it ships with.
+// Known names: UpdateServer, UpdateServerMinRate, UpdateServerMinRateTime, Proxy,
+// ComponentPublisher, ComponentTrustAnchors, ComponentAllowDowngrade, ComponentMaxSize,
+// ComponentRunTimeout, OdbcFallbackUser, OdbcFallbackPassword, NtlmAccountStore. Each feature
+// passes the default it ships with.
 
 #include "platform/rtl/String.h"
 
@@ -12,3 +13,7 @@
 // unexpanded, an empty text included). `shippedDefault` when the key or value is absent, holds
 // another type, or the machine hive cannot be read. Never raises.
 String ReadKolvaSetting(const String& name, const String& shippedDefault);
+
+// The setting `name` read as a whole number above zero (blanks around it allowed);
+// `shippedDefault` when it is absent or holds anything else. Never raises.
+qint64 ReadKolvaCount(const String& name, qint64 shippedDefault);

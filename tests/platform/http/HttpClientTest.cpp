@@ -208,6 +208,28 @@ TEST(HttpClient, ReadTimeOutCountsFromTheLastByteNotFromTheStart) {
     EXPECT_EQ(sink.data(), answer.body);
 }
 
+// Bytes that keep coming, each well within the read time-out, but far below the low-speed limit:
+// the call fails as a stall of its own kind, which callers may treat as a read time-out.
+TEST(HttpClient, ATransferBelowTheLowSpeedLimitFailsAsTooSlow) {
+    HttpAnswer answer = HttpAnswer::Status(200, "OK", QByteArray(100, 'x'));
+    answer.mode = Mode::Drip;
+    answer.dripIntervalMs = 300;
+    LoopbackHttpServer server(answer);
+    THttpClient client;
+    client.setReadTimeout(5000);
+    client.setLowSpeedLimit(1000, 2);
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    try {
+        client.Get(server.url(QStringLiteral("/druppel")), sink);
+        FAIL() << "no failure raised";
+    } catch (const EHttpReadTimeout& e) {
+        EXPECT_EQ(e.ClassName(), QStringLiteral("EHttpTooSlow"));
+        EXPECT_EQ(e.Message(), QStringLiteral("Fewer than 1000 bytes a second for 2 seconds."));
+    }
+    EXPECT_LT(sink.data().size(), 100);
+}
+
 TEST(HttpClient, ClientServesSeveralRequestsInTurn) {
     LoopbackHttpServer server(HttpAnswer::Status(200, "OK", "een"));
     THttpClient client;
