@@ -12,3 +12,9 @@
 // unexpanded, an empty text included). `shippedDefault` when the key or value is absent, holds
 // another type, or the machine hive cannot be read. Never raises.
 String ReadKolvaSetting(const String& name, const String& shippedDefault);
+
+// Empty when the machine settings can be read now; otherwise, in Dutch, why not and what puts
+// it right: the machine hive holds a write stopped halfway that this process may not undo, so
+// ReadKolvaSetting answers shipped defaults that are not the administrator's choice. A process
+// that may write the hive undoes that write here and gets empty. Never raises.
+String MachineSettingsUnreadable();
