@@ -1,6 +1,7 @@
 // kolva-reg as administrators run it: a real child process over a temporary registry.
 
 #include "RegFile.h"
+#include "platform/os/RegistryFixture.h"
 #include "platform/rtl/StringList.h"
 #include "support/TestEnvironment.h"
 
@@ -325,6 +326,30 @@ TEST_F(KolvaRegTest, ExportOfATreeWithAReadOnlyViewReadsBack) {
         EXPECT_TRUE(r.err.contains("alleen-lezen weergave")) << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(file("weergave.reg")));
     }
+}
+
+// After a write stopped halfway, a query by someone who may not write the hive fails, saying
+// so; the same query by someone who may puts the hive right and answers.
+TEST_F(KolvaRegTest, AnInterruptedImportIsPutRightByAQueryOfWhoMayWriteTheHive) {
+    const QString key = "HKLM\\SOFTWARE\\tamsolve\\kolva";
+    ASSERT_EQ(KolvaReg({"add", key, "/v", "UpdateServer", "/d", "http://server.example/"}).code, 0);
+    const QString hive = registry_.path() + "/machine.hive";
+    ASSERT_NO_FATAL_FAILURE(InterruptWrite(hive));
+    Result r;
+    {
+        ScopedMode readOnly(registry_.path(), 0555);
+        r = KolvaReg({"query", key, "/v", "UpdateServer"});
+    }
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.startsWith("FOUT: De instellingen in " + hive +
+                                 " kunnen nu niet gelezen worden: een onderbroken schrijfactie"))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("'sudo kolva-reg query HKLM\\SOFTWARE\\tamsolve\\kolva'"));
+
+    r = KolvaReg({"query", key, "/v", "UpdateServer"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("UpdateServer    REG_SZ    http://server.example/"));
 }
 
 } // namespace

@@ -10,7 +10,10 @@
 // when its file and folder are writable and carry a write permission bit: a hive file without
 // any write bit is read-only for everyone, root included, like a file with the read-only
 // attribute on Windows. Several programs may write one hive at once: every change is one
-// transaction, and a writer waits up to ten seconds for another to finish.
+// transaction, and a writer waits up to ten seconds for another to finish. A write stopped
+// halfway (a killed writer, a power cut) leaves SQLite's journal beside the hive; the next
+// process that may write the hive undoes that write when it reads or writes, and until then
+// every read of that hive by any other process raises ERegistryUnreadable.
 //
 // HKEY_LOCAL_MACHINE\SOFTWARE\ODBC\ODBC.INI is a read-only view of unixODBC's system data
 // sources (odbc.ini in $ODBCSYSINI, else the system's folder): a key per data source holding
@@ -29,6 +32,10 @@
 class TStringList;
 
 KOLVA_DECLARE_EXCEPTION(ERegistryException, Exception)
+// A hive that cannot be read now, as opposed to a key or value that is absent: it holds a write
+// stopped halfway that this process may not (or could not) undo. The message says which hive
+// and what puts it right.
+KOLVA_DECLARE_EXCEPTION(ERegistryUnreadable, ERegistryException)
 
 using HKEY = quintptr;
 constexpr HKEY HKEY_CURRENT_USER = 0x80000001;

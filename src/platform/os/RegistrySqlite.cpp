@@ -117,6 +117,36 @@ String SqliteReason(int code) {
     }
 }
 
+// Whether this process may write the hive at `path`: the file, and the folder where SQLite
+// keeps the journal.
+bool MayWriteHive(const String& path) {
+    return MayWrite(path) &&
+           MayWrite(rtl::ExcludeTrailingPathDelimiter(rtl::ExtractFilePath(path)));
+}
+
+// What puts the hive right: any read by a process that may write it.
+String RecoveryHint(Hive hive) {
+    return hive == Hive::Machine
+               ? u"bijvoorbeeld 'sudo kolva-reg query HKLM\\SOFTWARE\\tamsolve\\kolva'"_s
+               : u"bijvoorbeeld 'kolva-reg query HKCU\\SOFTWARE' door de eigenaar van het bestand"_s;
+}
+
+// The hive holds a write that was stopped halfway (a killed writer, a power cut): its pages may
+// be half old, half new, and only the journal beside it knows the old ones. A connection that
+// may not undo it reads nothing, and an empty answer would pass settings that exist off as
+// absent: the read fails instead, saying why and what puts it right.
+[[noreturn]] void Unreadable(Hive hive, const String& path, std::optional<int> rollbackFailure) {
+    const String why =
+        rollbackFailure
+            ? Format(u"een onderbroken schrijfactie kan niet worden teruggedraaid (%s)"_s,
+                     {SqliteReason(*rollbackFailure)})
+            : Format(u"een onderbroken schrijfactie moet eerst worden teruggedraaid door een "
+                     u"proces dat het registerbestand mag beschrijven (%s)"_s,
+                     {RecoveryHint(hive)});
+    throw ERegistryUnreadable(
+        Format(u"De instellingen in %s kunnen nu niet gelezen worden: %s"_s, {path, why}));
+}
+
 // Why the hive at `path` may not be written (creating its folder when missing), or nothing.
 std::optional<String> WriteRefusal(Hive hive, const String& path) {
     const String folder = rtl::ExcludeTrailingPathDelimiter(rtl::ExtractFilePath(path));
@@ -186,6 +216,24 @@ struct HiveDb::Conn {
                          s.hive);
     }
 
+    // Opens `path` with `flags` and starts one read transaction for all the questions: one lock
+    // and one look at the file instead of one per statement; closing the connection ends it.
+    // False when the file is no readable hive; the connection is then closed and `failure`
+    // holds SQLite's code (SQLITE_OK for a readable file that is no hive).
+    bool startRead(const String& path, int flags, int& failure) {
+        sqlite3* raw = nullptr;
+        failure = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
+        db.reset(raw);
+        if (failure == SQLITE_OK) {
+            sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+            if (exec(u"BEGIN"_s) && isHive(schemas.front(), false))
+                return true;
+            failure = sqlite3_extended_errcode(raw);
+        }
+        db.reset();
+        return false;
+    }
+
     bool exec(const String& sql) {
         return sqlite3_exec(db.get(), sql.toUtf8().constData(), nullptr, nullptr, nullptr) ==
                SQLITE_OK;
@@ -231,20 +279,16 @@ HiveDb HiveDb::OpenForRead(Hive hive) {
     const String path = HiveFileName(hive);
     if (!QFileInfo(path).isFile())
         return HiveDb(std::move(conn));
-    sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    conn->db.reset(db);
     conn->schemas.push_back({hive, u"main"_s, path});
-    if (rc != SQLITE_OK) {
-        conn->db.reset();
+    int failure = SQLITE_OK;
+    if (conn->startRead(path, SQLITE_OPEN_READONLY, failure) || failure != SQLITE_READONLY_ROLLBACK)
         return HiveDb(std::move(conn));
-    }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    // One read transaction for all the questions: one lock and one look at the file instead of
-    // one per statement; closing the connection ends it.
-    if (!conn->exec(u"BEGIN"_s) || !conn->isHive(conn->schemas.front(), false))
-        conn->db.reset();
+    // A read-only connection cannot undo an interrupted write; a read-write one does so on its
+    // first read. Reads stay read-only otherwise, so that a plain read never changes the file.
+    if (!MayWriteHive(path))
+        Unreadable(hive, path, std::nullopt);
+    if (!conn->startRead(path, SQLITE_OPEN_READWRITE, failure) && failure != SQLITE_OK)
+        Unreadable(hive, path, failure);
     return HiveDb(std::move(conn));
 }
 

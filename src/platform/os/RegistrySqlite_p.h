@@ -27,8 +27,9 @@ public:
 // ("software\tamsolve"), the root being "".
 class HiveDb {
 public:
-    // For reading: never fails; a hive that is missing, unreadable or not a hive answers as an
-    // empty one.
+    // For reading: a hive that is missing, unreadable or not a hive answers as an empty one. A
+    // hive holding an interrupted write is put right first when this process may write it;
+    // otherwise raises ERegistryUnreadable.
     static HiveDb OpenForRead(Hive hive);
     // For writing: opens the hives (creating missing files) and starts one transaction over
     // all of them, waiting for other writers. Raises EHiveError when a hive is read-only,

@@ -20,7 +20,8 @@ bool SameNames(const QStringList& a, const QStringList& b);
 String FullKeyName(HKEY root, const QStringList& names);
 
 // One question at a time about the tree of one root; opened afresh for each TRegistry call.
-// A missing or unreadable hive answers as an empty one.
+// A missing or unreadable hive answers as an empty one; one holding an interrupted write that
+// this process may not undo raises ERegistryUnreadable.
 class StoreReader {
 public:
     explicit StoreReader(HKEY root);

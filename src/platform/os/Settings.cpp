@@ -2,15 +2,36 @@
 
 #include "platform/os/Registry.h"
 
+namespace {
+
+const String kSettingsKey = QStringLiteral("\\SOFTWARE\\tamsolve\\kolva\\");
+
+} // namespace
+
 String ReadKolvaSetting(const String& name, const String& shippedDefault) {
-    TRegistry reg(KEY_READ);
-    reg.setRootKey(HKEY_LOCAL_MACHINE);
-    if (!reg.OpenKeyReadOnly(QStringLiteral("\\SOFTWARE\\tamsolve\\kolva\\")))
+    try {
+        TRegistry reg(KEY_READ);
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        if (!reg.OpenKeyReadOnly(kSettingsKey))
+            return shippedDefault;
+        const TRegDataType type = reg.GetDataType(name);
+        if (type != rdString && type != rdExpandString)
+            return shippedDefault;
+        return reg.ReadString(name);
+    } catch (const ERegistryUnreadable&) {
         return shippedDefault;
-    const TRegDataType type = reg.GetDataType(name);
-    if (type != rdString && type != rdExpandString)
-        return shippedDefault;
-    return reg.ReadString(name);
+    }
+}
+
+String MachineSettingsUnreadable() {
+    try {
+        TRegistry reg(KEY_READ);
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        reg.KeyExists(kSettingsKey);
+    } catch (const ERegistryUnreadable& e) {
+        return e.Message();
+    }
+    return String();
 }
 
 qint64 ReadKolvaCount(const String& name, qint64 shippedDefault) {

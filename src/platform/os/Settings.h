@@ -17,3 +17,9 @@ String ReadKolvaSetting(const String& name, const String& shippedDefault);
 // The setting `name` read as a whole number above zero (blanks around it allowed);
 // `shippedDefault` when it is absent or holds anything else. Never raises.
 qint64 ReadKolvaCount(const String& name, qint64 shippedDefault);
+
+// Empty when the machine settings can be read now; otherwise, in Dutch, why not and what puts
+// it right: the machine hive holds a write stopped halfway that this process may not undo, so
+// ReadKolvaSetting answers shipped defaults that are not the administrator's choice. A process
+// that may write the hive undoes that write here and gets empty. Never raises.
+String MachineSettingsUnreadable();
