@@ -5,6 +5,7 @@
 #include "loader/ConnectionReason.h"
 #include "net/u_InternetTester.h"
 #include "platform/os/FileOps.h"
+#include "platform/os/Settings.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FileName.h"
 #include "platform/rtl/Format.h"
@@ -54,6 +55,9 @@ TUpdateResult CheckComponent() {
 }
 
 TUpdateResult Update() {
+    // Root undoes an interrupted write of the settings here; anyone else is told to have it done.
+    if (const String unreadable = MachineSettingsUnreadable(); !unreadable.isEmpty())
+        return {TUpdateExit::ueCannotRun, unreadable};
     const String folder = TUtility::AppRoot();
     if (os::CheckWriteAccess(folder) != os::WriteAccess::Allowed)
         return {TUpdateExit::ueCannotRun,

@@ -14,7 +14,8 @@ enum class TUpdateExit {
     ueDone = 0,      // up to date, installed and run, or updates switched off by a marker file
     ueRefused = 1,   // the download failed or was refused: nothing was installed or run
     ueNoServer = 2,  // the update server could not be reached (test, size check or version file)
-    ueCannotRun = 3, // this user cannot write the program's folder, or the run failed
+    ueCannotRun = 3, // the settings cannot be read now, this user cannot write the program's
+                     // folder, another user could change it, or the run failed
 };
 
 // Runs the whole job and returns its exit status. Needs no display.

@@ -6,6 +6,7 @@
 #include "loader/ConnectionReason.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/os/Settings.h"
 #include "platform/os/Shell.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FileName.h"
@@ -144,27 +145,14 @@ void TfrmMain::Dispatch(TMessage& message) {
 void TfrmMain::WMLoaderStart(TMessage&) {
     const String location;
     try {
-        String reason;
-        if (rtl::FileExists(QStringLiteral("noconnectiontest.ini")) ||
-            TUtility::HasParameter(QStringLiteral("noconnectiontest"))) {
-            FInternetBeschikbaar = true;
-        } else {
-            reason = QStringLiteral("onbekend");
-            const TestResultaatT result = TestConnection();
-            reason = ConnectionReason(result);
-            FInternetBeschikbaar = result == TestResultaatT::trBeschikbaar;
-            lblTest->setCaption(reason);
-        }
-
-        if (FInternetBeschikbaar) {
-            if (rtl::FileExists(TUtility::AppRoot() + QStringLiteral("NoUpdate.txt")) ||
-                TUtility::HasParameter(QStringLiteral("noupdate")))
-                TDebug::log(QStringLiteral("Update wordt overgeslagen"), location);
-            else
-                CheckVantu();
-        } else {
-            TDebug::log(OfflineEntry(reason), location);
-        }
+        // Settings that cannot be read now would read as the shipped defaults, which are not the
+        // administrator's choice: nothing that needs them is done.
+        if (const String unreadable = MachineSettingsUnreadable(); !unreadable.isEmpty())
+            TDebug::log(unreadable + QStringLiteral("; de verbindingstest en de "
+                                                    "componentcontrole worden overgeslagen"),
+                        location);
+        else
+            CheckForUpdates();
 
         if (!rtl::FileExists(TUtility::AppRoot() + kCoreName))
             throw Exception(Format(QStringLiteral("Kan %s niet vinden!"), {kCoreName}));
@@ -189,6 +177,32 @@ void TfrmMain::WMLoaderStart(TMessage&) {
         btnExit->setVisible(true);
     }
     Close();
+}
+
+// The connectivity decision and, when the server counts as reachable, the component check.
+void TfrmMain::CheckForUpdates() {
+    const String location;
+    String reason;
+    if (rtl::FileExists(QStringLiteral("noconnectiontest.ini")) ||
+        TUtility::HasParameter(QStringLiteral("noconnectiontest"))) {
+        FInternetBeschikbaar = true;
+    } else {
+        reason = QStringLiteral("onbekend");
+        const TestResultaatT result = TestConnection();
+        reason = ConnectionReason(result);
+        FInternetBeschikbaar = result == TestResultaatT::trBeschikbaar;
+        lblTest->setCaption(reason);
+    }
+
+    if (FInternetBeschikbaar) {
+        if (rtl::FileExists(TUtility::AppRoot() + QStringLiteral("NoUpdate.txt")) ||
+            TUtility::HasParameter(QStringLiteral("noupdate")))
+            TDebug::log(QStringLiteral("Update wordt overgeslagen"), location);
+        else
+            CheckVantu();
+    } else {
+        TDebug::log(OfflineEntry(reason), location);
+    }
 }
 
 TestResultaatT TfrmMain::TestConnection() {

@@ -65,6 +65,7 @@ private:
     void FormCreate(QObject* Sender);
     String GetProductName();
     void WMLoaderStart(TMessage& Message);
+    void CheckForUpdates();
     TestResultaatT TestConnection();
     void StartCore();
     void CheckVantu();

@@ -13,12 +13,11 @@ std::chrono::seconds ComponentRunTimeout() {
     return std::chrono::seconds(ReadKolvaCount(QStringLiteral("ComponentRunTimeout"), 1800));
 }
 
-bool RunComponentBounded(const String& fileName, const String& params,
-                         std::chrono::seconds limit) {
+bool RunComponentBounded(const String& fileName, const String& params, std::chrono::seconds limit) {
     os::ChildProcess process;
-    const quintptr started = os::ShellExecuteEx(QStringLiteral("open"), fileName, params,
-                                                rtl::ExtractFilePath(fileName), SW_SHOWNORMAL,
-                                                process);
+    const quintptr started =
+        os::ShellExecuteEx(QStringLiteral("open"), fileName, params, rtl::ExtractFilePath(fileName),
+                           SW_SHOWNORMAL, process);
     if (started <= 32) {
         TDebug::log(QStringLiteral("Vantu kan niet gestart worden: resultaat %d"), {int(started)},
                     String());

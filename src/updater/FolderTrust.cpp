@@ -16,8 +16,7 @@ String Why(const String& path, os::WriteTrust trust) {
     case os::WriteTrust::OtherOwner:
         return Format(QStringLiteral("%s is van een andere gebruiker"), {path});
     case os::WriteTrust::SharedWrite:
-        return Format(QStringLiteral("%s is beschrijfbaar voor de groep of voor iedereen"),
-                      {path});
+        return Format(QStringLiteral("%s is beschrijfbaar voor de groep of voor iedereen"), {path});
     case os::WriteTrust::Link:
         break;
     }

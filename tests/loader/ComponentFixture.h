@@ -15,9 +15,7 @@ namespace kolva::test {
 // The signed components of a suite, made once for all its cases.
 template <class Case> class WithComponents : public ::testing::TestWithParam<Case> {
 protected:
-    static void SetUpTestSuite() {
-        files_ = new SignedComponents(QStringLiteral(KOLVA_SIGN_TOOL));
-    }
+    static void SetUpTestSuite() { files_ = new SignedComponents(QStringLiteral(KOLVA_SIGN_TOOL)); }
     static void TearDownTestSuite() {
         delete files_;
         files_ = nullptr;

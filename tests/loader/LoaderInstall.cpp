@@ -71,6 +71,19 @@ void LoaderInstall::installForOrdinaryUser() {
         QFile::setPermissions(root() + QString::fromLatin1(folder), kReadable);
 }
 
+void LoaderInstall::returnToOwner() {
+    ordinaryUser_ = false;
+    for (const QString& file : QDir(root() + QStringLiteral("registry")).entryList(QDir::Files))
+        QFile::setPermissions(root() + QStringLiteral("registry/") + file,
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                  QFile::ReadOther);
+    for (const char* folder :
+         {"", "EXE", "elsewhere", "registry", "odbc", "data", "data/database"}) {
+        const QString path = root() + QString::fromLatin1(folder);
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
+    }
+}
+
 LoaderRun LoaderInstall::run(const QStringList& arguments, const QString& cwd,
                              const QProcessEnvironment& environment,
                              const QStringList& removed) const {

@@ -40,6 +40,9 @@ public:
     // not write it, nor the registry hives. As root the loader then runs as "nobody"; as anyone
     // else the folders lose their write permission. Call it once everything is installed.
     void installForOrdinaryUser();
+    // Undoes installForOrdinaryUser for the folders and the registry: their owner may write them
+    // again and runs the programs from then on.
+    void returnToOwner();
     // The user's state folder (XDG_STATE_HOME) of every run.
     QString stateFolder() const { return root() + QStringLiteral("state/"); }
     // Sets the loader setting `name` (a REG_SZ value under HKLM\SOFTWARE\tamsolve\kolva) in the

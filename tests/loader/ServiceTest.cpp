@@ -3,6 +3,7 @@
 // the folder, which runs what is installed.
 
 #include "loader/ComponentFixture.h"
+#include "platform/os/RegistryFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -77,13 +78,26 @@ TEST_P(Service, EndsWithItsExitStatusAndOneLine) {
 INSTANTIATE_TEST_SUITE_P(
     Runs, Service,
     ::testing::Values(
-        ServiceCase{"InstallsANewerComponent", Served::Newer, false, {}, 0,
-                    "Vantu is bijgewerkt en gestart met /AUTO /INIT\n", true},
+        ServiceCase{"InstallsANewerComponent",
+                    Served::Newer,
+                    false,
+                    {},
+                    0,
+                    "Vantu is bijgewerkt en gestart met /AUTO /INIT\n",
+                    true},
         ServiceCase{"LeavesACurrentOneAlone", Served::Same, false, {}, 0, "Vantu is actueel\n"},
-        ServiceCase{"RefusesATamperedOne", Served::Tampered, false, {}, 1,
+        ServiceCase{"RefusesATamperedOne",
+                    Served::Tampered,
+                    false,
+                    {},
+                    1,
                     "De download van Vantu is mislukt of geweigerd"},
         ServiceCase{"ServerUnreachable", Served::Nothing, false, {}, 2, "Updateserver http://"},
-        ServiceCase{"SwitchedOff", Served::Newer, false, {QStringLiteral("NoUpdate.txt")}, 0,
+        ServiceCase{"SwitchedOff",
+                    Served::Newer,
+                    false,
+                    {QStringLiteral("NoUpdate.txt")},
+                    0,
                     "Bijwerken overgeslagen: NoUpdate.txt is aanwezig\n"},
         ServiceCase{"FolderNotWritable", Served::Newer, true, {}, 3, "Kan "}),
     [](const auto& param) { return std::string(param.param.name); });
@@ -100,8 +114,8 @@ TEST_F(OrdinaryUser, RunsTheInstalledComponentAndTheCore) {
     QProcessEnvironment environment =
         Prepare(install, QStringLiteral(KOLVA_LOADER_EXE), server, installed);
     const QString component = install.app() + QStringLiteral("vantu2011.exe");
-    QFile::setPermissions(component, QFile::permissions(component) | QFile::ExeGroup |
-                                         QFile::ExeOther);
+    QFile::setPermissions(component,
+                          QFile::permissions(component) | QFile::ExeGroup | QFile::ExeOther);
     // The stand-in's record is the one file the user may write.
     const QString record = ComponentRuns(install);
     kolva::test::WriteFile(record, {});
@@ -125,6 +139,45 @@ TEST_F(OrdinaryUser, RunsTheInstalledComponentAndTheCore) {
     EXPECT_TRUE(RecordedRuns(record)[0].startsWith(QStringLiteral("vantu2011.exe|/AUTO|")))
         << RecordedRuns(record)[0].toStdString() << log.toStdString();
     EXPECT_EQ(install.coreRuns(1).size(), 1);
+}
+
+// A write of the settings stopped halfway: the user's loader says why it cannot use them and
+// starts the core without asking any server (the shipped defaults are not the administrator's
+// choice); the service, which may write the hive, puts it right and goes on with the real ones.
+TEST(InterruptedSettings, TheUsersLoaderSaysWhyAndTheServicePutsThemRight) {
+    LoaderInstall install;
+    install.installLoader(QStringLiteral(KOLVA_LOADER_EXE));
+    install.installCore(kolva::test::HelperProgram(QStringLiteral("KolvaCore.exe")));
+    const QString unreachable =
+        QStringLiteral("http://127.0.0.1:%1").arg(kolva::test::UnusedLoopbackPort());
+    install.setSetting(QStringLiteral("UpdateServer"), unreachable);
+    const QString hive = install.root() + QStringLiteral("registry/machine.hive");
+    ASSERT_NO_FATAL_FAILURE(kolva::test::InterruptWrite(hive));
+    install.installForOrdinaryUser();
+
+    const LoaderRun user = install.run({}, install.app());
+
+    ASSERT_TRUE(user.finished);
+    EXPECT_EQ(user.exitCode, 0) << user.errors.toStdString();
+    // The reason is long: the log wraps it over several lines.
+    ASSERT_GE(user.log.size(), 4) << user.log.join(u'\n').toStdString();
+    const QString reason = user.log.mid(0, user.log.size() - 3).join(QString());
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("De instellingen in ") + hive))
+        << reason.toStdString();
+    EXPECT_TRUE(reason.endsWith(
+        QStringLiteral("; de verbindingstest en de componentcontrole worden overgeslagen")));
+    EXPECT_EQ(user.log.mid(user.log.size() - 3),
+              (QStringList{QStringLiteral("Kolva v wordt gestart"),
+                           QStringLiteral("Resultcode 42 from \"KolvaCore.exe\""),
+                           QStringLiteral("Loader is afgesloten")}));
+    EXPECT_EQ(install.coreRuns(1).size(), 1);
+
+    install.returnToOwner();
+    const LoaderRun service = install.run({kUpdate}, install.root());
+    ASSERT_TRUE(service.finished);
+    EXPECT_FALSE(QFile::exists(hive + QStringLiteral("-journal")));
+    EXPECT_EQ(service.exitCode, 2) << "the administrator's unreachable server, not the default";
+    EXPECT_TRUE(service.output.contains(unreachable.toUtf8())) << service.output.constData();
 }
 
 } // namespace
