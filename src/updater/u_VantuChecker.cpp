@@ -266,11 +266,10 @@ void VantuTesterT::Download(downloadStatusT& Status) {
             const String currentDownload = vantu::DownloadName(current);
             RemoveIfPresent(currentDownload);
             FetchVerified(base_ + kCurrentPath, currentDownload);
-            vantu::InstallDownload(current, currentDownload);
+            vantu::InstallDownload(base_ + kCurrentPath, current, currentDownload);
         }
         FetchVerified(Status.URL(), download);
-        vantu::RefuseDowngrade(Status.URL(), download, Status.Filename());
-        vantu::InstallDownload(Status.Filename(), download);
+        vantu::InstallDownload(Status.URL(), Status.Filename(), download);
         Status.setValue(1);
     } catch (...) {
         // Any failure leaves the value at 0.
