@@ -91,6 +91,39 @@ TEST_F(LogFolder, TextIsWrittenInTheAnsiCodePage) {
         << last.toPercentEncoding(" []").constData();
 }
 
+// Text from outside the program reaches the log as it came: its control characters must neither
+// start a line nor reach the terminal the log is read on.
+TEST_F(LogFolder, ControlCharactersInTheTextAreEscapedOnTheEntrysLine) {
+    const struct {
+        const char* name;
+        QString text;
+        QByteArray written; // in code page 1252
+    } cases[] = {
+        {"ESC", QStringLiteral("status \x1b[31mrood"), "status \\x1b[31mrood"},
+        {"VT and FF", QStringLiteral("a\vb\fc"), "a\\x0bb\\x0cc"},
+        {"CR", QStringLiteral("200 OK\r[Kolva] vervalst"), "200 OK\\x0d[Kolva] vervalst"},
+        {"LF", QStringLiteral("regel\nregel"), "regel\\x0aregel"},
+        {"CR LF", QStringLiteral("een\r\ntwee"), "een\\x0d\\x0atwee"},
+        {"NUL", QString::fromUtf16(u"voor\0na", 7), "voor\\x00na"},
+        {"DEL", QStringLiteral("x\x7Fy"), "x\\x7fy"},
+        {"C1 (CSI)", QStringLiteral("x\u009By"), "x\\x9by"},
+        {"C1 (NEL)", QStringLiteral("x\u0085y"), "x\\x85y"},
+        {"Dutch accents", QStringLiteral("geïnstalleerde café één €"),
+         "ge\xEFnstalleerde caf\xE9 \xE9\xE9n \x80"},
+        {"a backslash", QStringLiteral("HKLM\\SOFTWARE\\tamsolve"), "HKLM\\SOFTWARE\\tamsolve"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(logFile());
+        TDebug::log(c.text, QStringLiteral("loc\ratie"));
+        const QList<QByteArray> l = lines();
+        ASSERT_EQ(l.size(), 3); // the header's two lines and the entry's one
+        EXPECT_TRUE(l[2].endsWith('[' + foundation::logformat::Fitted("loc\\x0datie", 25) + "] " +
+                                  c.written + '\r'))
+            << l[2].toPercentEncoding(" []\\").constData();
+    }
+}
+
 TEST_F(LogFolder, FormatMismatchRaisesAndLogsNothing) {
     EXPECT_THROW(TDebug::log(QStringLiteral("%d"), {"tekst"}, QString()), EConvertError);
     EXPECT_FALSE(QFile::exists(logFile()));
