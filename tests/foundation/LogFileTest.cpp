@@ -181,6 +181,64 @@ TEST_F(LogFolder, OverflowRenamesAsideOnlyAboveTheLimit) {
     EXPECT_TRUE(ReadFile(logFile()).endsWith("] appended to the big file\r\n"));
 }
 
+// Whoever can write the log's folder may plant a link in the place of the log or of its archive,
+// to a file only the user of the program may write, or a FIFO that nobody reads: the link is
+// never followed and the FIFO never waited for.
+TEST_F(LogFolder, WhatIsPlantedInTheLogsPlaceIsNeitherFollowedNorWaitedFor) {
+    const qint64 limit = foundation::logformat::kMaxLogSize;
+    const QString archive =
+        dir_.filePath(rtl::FormatDateTime(QStringLiteral("yymmdd"), rtl::Now()) + u'-' +
+                      rtl::ExtractFileName(logFile()));
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("alleen-voor-root.txt"));
+    enum Planted { LinkAsLog, FifoAsLog, LinkAsArchive };
+    const struct {
+        const char* name;
+        Planted planted;
+        qint64 targetSize; // -1 for no target
+    } cases[] = {
+        {"a link to a file", LinkAsLog, 20},
+        {"a link to a file over the log's limit", LinkAsLog, limit + 1},
+        {"a link to no file", LinkAsLog, -1},
+        {"a FIFO", FifoAsLog, -1},
+        {"a link as the archive of a full log", LinkAsArchive, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& file : {logFile(), archive, target})
+            QFile::remove(file);
+        if (c.targetSize >= 0) {
+            makeSparse(target, c.targetSize);
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.write("alleen voor root\n");
+        }
+        const QByteArray before = ReadFile(target);
+        const QString planted = c.planted == LinkAsArchive ? archive : logFile();
+        if (c.planted == FifoAsLog)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(planted).constData(), 0666), 0);
+        else
+            ASSERT_TRUE(QFile::link(target, planted));
+        if (c.planted == LinkAsArchive)
+            makeSparse(logFile(), limit + 1);
+
+        TDebug::log(QStringLiteral("niet daarheen"), QString());
+
+        EXPECT_EQ(QFile::exists(target), c.targetSize >= 0);
+        EXPECT_EQ(ReadFile(target), before);
+        if (c.planted == FifoAsLog) {
+            struct stat info {};
+            EXPECT_EQ(::lstat(QFile::encodeName(planted).constData(), &info), 0);
+            EXPECT_TRUE(S_ISFIFO(info.st_mode));
+        } else {
+            EXPECT_EQ(QFileInfo(planted).symLinkTarget(), target);
+        }
+        if (c.planted == LinkAsArchive) {
+            EXPECT_TRUE(ReadFile(logFile()).endsWith("] niet daarheen\r\n"));
+        }
+    }
+}
+
 // Sizes past 2 GiB read negative in 32 bits, and past 4 GiB they wrap to small ones.
 TEST_F(LogFolder, OverflowComparesTheFullSize) {
     for (const qint64 size : {(qint64(1) << 31) + 1, (qint64(1) << 32) + 10}) {
