@@ -16,7 +16,7 @@ source "$root/bench/timing.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOLVA_SANITIZE=OFF >/dev/null
 ninja -C "$build" -j"${KOLVA_BENCH_JOBS:-2}" kolva-sign kolva-reg kolva_test_httpd \
-    updater_check >/dev/null
+    updater_check updater_component >/dev/null
 sign="$build/tools/kolva-sign/kolva-sign"
 check=${KOLVA_BENCH_CHECK:-$build/tests/support/vantu-check}
 
@@ -36,13 +36,21 @@ setting() {
 
 throwaway_ca "$work/ca"
 setting ComponentTrustAnchors "$work/ca/root.pem"
-component() { # BYTES TARGET: random bytes, signed; no program, so nothing is started after it
-    head -c "$1" /dev/urandom >"$2"
-    "$sign" sign --key "$work/ca/tamsolve.key" --cert "$work/ca/tamsolve.pem" "$2" >/dev/null
+sign_file() { # FILE
+    "$sign" sign --key "$work/ca/tamsolve.key" --cert "$work/ca/tamsolve.pem" "$1" >/dev/null
 }
+# The offered component: the stand-in program, whose version resource names it vantu2011.exe of
+# the product Vantu (the check installs nothing else), padded with random bytes to the size and
+# signed. The check starts it after the install; it records the start and ends.
 offered="$work/server/software/vantu/vantu2011.exe"
-component "$((megabytes * 1024 * 1024))" "$offered"
-component 4096 "$work/outdated.exe"
+{
+    cat "$build/tests/support/component-standin"
+    head -c "$((megabytes * 1024 * 1024))" /dev/urandom
+} >"$offered"
+sign_file "$offered"
+# The outdated one: random bytes, signed; without a version resource there is nothing to compare.
+head -c 4096 /dev/urandom >"$work/outdated.exe"
+sign_file "$work/outdated.exe"
 printf '2011\r\n' >"$work/server/software/vantu/versie.txt"
 
 "$build/tests/support/kolva_test_httpd" --port "$port" --answer 404 --root "$work/server" \

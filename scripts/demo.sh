@@ -4,7 +4,8 @@
 # signed component), serves a newer signed component from a local update server on a free port,
 # runs the loader in the installation, on screen when there is a display and offscreen
 # otherwise, and prints the loader's debug log and what the component saw. A second run offers
-# a component changed after signing, which the loader refuses.
+# a component changed after signing, a third another program the publisher signed; the loader
+# refuses both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh demo
@@ -37,11 +38,16 @@ setting ComponentTrustAnchors "$demo/ca/root.pem"
 
 # A component version: the stand-in program with its version text appended, signed by the
 # publisher. The stand-in writes its arguments and the registry values it saw to vantu-runs.txt.
+# Its version resource (given by kolva-versionres when it is built) names it as the component the
+# loader asks for: OriginalFilename vantu2011.exe, ProductName Vantu, file version 1.0.0.0.
+sign() { # FILE
+    "$bin/tools/kolva-sign/kolva-sign" sign --key "$demo/ca/tamsolve.key" \
+        --cert "$demo/ca/tamsolve.pem" "$1" >/dev/null
+}
 component() { # VERSION TARGET
     { cat "$bin/tests/support/component-standin"; printf '\nVantu versie %s\n' "$1"; } >"$2"
     chmod 755 "$2"
-    "$bin/tools/kolva-sign/kolva-sign" sign --key "$demo/ca/tamsolve.key" \
-        --cert "$demo/ca/tamsolve.pem" "$2" >/dev/null
+    sign "$2"
 }
 component "2011.1" "$demo/EXE/vantu2011.exe"
 component "2011.2 (nieuw)" "$demo/server/software/vantu/vantu2011.exe"
@@ -106,6 +112,15 @@ echo
 echo "#### 2. The server offers a component changed after signing"
 component "2011.3" "$demo/server/software/vantu/vantu2011.exe"
 LC_ALL=C sed -i 's/Vantu versie 2011.3/Vantu versie 2011.X/' "$demo/server/software/vantu/vantu2011.exe"
+serve
+rm -f "$demo/EXE/Kolva.log" "$demo/EXE/vantu-runs.txt"
+run_loader
+show
+
+echo
+echo "#### 3. The server offers another program the publisher signed (kolva-sign) as the component"
+cp "$bin/tools/kolva-sign/kolva-sign" "$demo/server/software/vantu/vantu2011.exe"
+sign "$demo/server/software/vantu/vantu2011.exe"
 serve
 rm -f "$demo/EXE/Kolva.log" "$demo/EXE/vantu-runs.txt"
 run_loader

@@ -89,9 +89,11 @@ SecondParts secondParts() {
 
 QByteArray header(const QByteArray& stamp) {
     const String appPath = TUtilityPaths::AppPath();
-    const QByteArray first = "Log for \"" + rtl::ToAnsi(rtl::ExtractFileName(appPath)) + "\" v" +
-                             rtl::ToAnsi(TUtilityStart::GetFileInfo(appPath, viFileVersion)) +
-                             " started @ " + stamp;
+    using foundation::logformat::Escaped;
+    const QByteArray first =
+        "Log for \"" + rtl::ToAnsi(Escaped(rtl::ExtractFileName(appPath))) + "\" v" +
+        rtl::ToAnsi(Escaped(TUtilityStart::GetFileInfo(appPath, viFileVersion))) + " started @ " +
+        stamp;
     return first + "\r\n" + QByteArray(120, '-') + "\r\n";
 }
 
@@ -180,12 +182,16 @@ String TDebug::LogFileName() {
     return currentLogName().name;
 }
 
+// Every entry passes here, so no caller can forget to escape the text it got from outside: one
+// entry is one line of its own, and only the log itself breaks it, when wrapping a long one.
 void TDebug::log(const String& msg, const String& location) {
+    using foundation::logformat::Escaped;
     if (debuggerAttached())
-        std::fprintf(stderr, "%s\n", qPrintable(location + QStringLiteral(" - ") + msg));
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(Escaped(location) + QStringLiteral(" - ") + Escaped(msg)));
     try {
-        const QByteArray ansiLocation = rtl::ToAnsi(location);
-        const QByteArray ansiMessage = rtl::ToAnsi(msg);
+        const QByteArray ansiLocation = rtl::ToAnsi(Escaped(location));
+        const QByteArray ansiMessage = rtl::ToAnsi(Escaped(msg));
         LogName log = currentLogName();
         if (appendToLog(log, ansiLocation, ansiMessage) != os::AppendResult::FolderRefused)
             return;

@@ -29,8 +29,10 @@ private:
 };
 
 struct TDebug {
-    // Writes one entry. Never raises: a log folder that can't be written, a full disk or a
-    // locked file lose the entry and the caller goes on.
+    // Writes one entry. Control characters in `msg` and `location`, line breaks among them, are
+    // written as escapes ("\x0d", see foundation::logformat::Escaped): text never starts a line of
+    // its own, only the wrapping of a long entry does. Never raises: a log folder that can't be
+    // written, a full disk or a locked file lose the entry and the caller goes on.
     static void log(const String& msg, const String& location);
     // Formats `fmt` with `args` first; a format that does not match its arguments raises
     // EConvertError and nothing is logged.

@@ -75,6 +75,29 @@ char* putFiveDigits(char* out, qint64 number) {
 
 } // namespace
 
+QString Escaped(const QString& text) {
+    const auto isControl = [](QChar c) {
+        return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+    };
+    const auto first = std::find_if(text.begin(), text.end(), isControl);
+    if (first == text.end())
+        return text;
+    static constexpr char16_t kHex[] = u"0123456789abcdef";
+    QString escaped;
+    escaped.reserve(text.size() + 8);
+    escaped.append(QStringView(text.begin(), first));
+    for (auto c = first; c != text.end(); ++c) {
+        if (!isControl(*c)) {
+            escaped.append(*c);
+            continue;
+        }
+        const char16_t code = c->unicode();
+        const char16_t escape[] = {u'\\', u'x', kHex[code >> 4], kHex[code & 0xF]};
+        escaped.append(QStringView(escape, 4));
+    }
+    return escaped;
+}
+
 QByteArray Fitted(const QByteArray& text, int width) {
     QByteArray field(qMax(width, 0), Qt::Uninitialized);
     putFitted(field.data(), text, width);

@@ -3,12 +3,20 @@
 // its own.
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 namespace foundation::logformat {
 
 inline constexpr qint64 kMaxLogSize = 33'554'432;
 
+// `text` with every control character written as an escape of two lower-case hex digits, "\x1b"
+// for ESC: the C0 controls (CR and LF among them), DEL and the C1 controls U+0080..U+009F. Text
+// from servers, files and certificates thus cannot start a line of its own in the log nor drive
+// the terminal it is read on. A backslash stays as it is, since Windows-style names such as
+// registry keys ("HKLM\SOFTWARE\...") are common in the log and doubling it would garble them;
+// the price is that a literal "\x1b" in the text reads the same as an escaped ESC.
+QString Escaped(const QString& text);
 // The first `width` bytes of `text`, trimmed of blanks and control characters, padded with
 // spaces to `width`.
 QByteArray Fitted(const QByteArray& text, int width);

@@ -1,11 +1,10 @@
 #include "updater/VantuFiles.h"
 
 #include "foundation/Debug.h"
-#include "foundation/u_Utility.h"
 #include "platform/os/Settings.h"
-#include "platform/os/VersionResource.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FileName.h"
+#include "updater/ComponentIdentity.h"
 #include "updater/SignedDownload.h"
 
 #include <QFile>
@@ -17,13 +16,6 @@ namespace vantu {
 namespace {
 
 using VersionNumber = std::array<quint16, 4>;
-
-// The file version of `fileName`'s version resource, as text and as numbers; false when it
-// has none that reads as a version number.
-bool ReadFileVersion(const String& fileName, String& text, VersionNumber& number) {
-    text = TUtility::GetFileInfo(fileName, viFileVersion);
-    return !text.isEmpty() && os::ParseVersionNumber(text, number);
-}
 
 [[noreturn]] void Fail(const String& fmt, const TVarRecs& args) {
     const String message = Format(fmt, args);
@@ -38,6 +30,52 @@ void MakeBackup(const String& fileName, const String& backup) {
     QFile installed(fileName);
     if (!installed.copy(backup))
         throw Exception(installed.errorString());
+}
+
+// The download must call itself the component asked for; a file without a version resource
+// says nothing of itself and is refused, whatever is installed.
+void RefuseForeign(const String& url, const ComponentIdentity& offered,
+                   const ComponentIdentity& installed, const String& fileName) {
+    const String wanted = rtl::ExtractFileName(fileName);
+    if (!offered.hasVersionResource) {
+        if (!installed.fileVersion.isEmpty())
+            Fail(QStringLiteral("Download %s geweigerd: geen versie-informatie, de "
+                                "geïnstalleerde %s heeft versie %s"),
+                 {url, wanted, installed.fileVersion});
+        Fail(QStringLiteral("Download %s geweigerd: geen versie-informatie die het bestand als %s "
+                            "van %s aanduidt"),
+             {url, wanted, ComponentProductName});
+    }
+    if (!offered.NamesFile(fileName))
+        Fail(QStringLiteral("Download %s geweigerd: het noemt zich '%s' in plaats van '%s'"),
+             {url, offered.fileName, wanted});
+    if (!offered.NamesProduct())
+        Fail(QStringLiteral("Download %s geweigerd: product '%s' in plaats van '%s'"),
+             {url, offered.productName, ComponentProductName});
+}
+
+// Only the file versions are compared, and only when the installed one can be read: a download
+// whose version cannot be read is refused, an older one unless ComponentAllowDowngrade is "1".
+void RefuseOlder(const String& url, const ComponentIdentity& offered,
+                 const ComponentIdentity& installed) {
+    VersionNumber offeredVersion{}, installedVersion{};
+    if (!installed.ReadVersion(installedVersion))
+        return;
+    if (!offered.ReadVersion(offeredVersion))
+        Fail(QStringLiteral("Download %s geweigerd: onleesbare versie '%s' naast de "
+                            "geïnstalleerde %s"),
+             {url, offered.fileVersion, installed.fileVersion});
+    if (!(offeredVersion < installedVersion))
+        return;
+    if (ReadKolvaSetting(QStringLiteral("ComponentAllowDowngrade"), QStringLiteral("0")) ==
+        QStringLiteral("1")) {
+        TDebug::log(QStringLiteral("Download %s: oudere versie %s dan de geïnstalleerde %s "
+                                   "toegestaan door ComponentAllowDowngrade"),
+                    {url, offered.fileVersion, installed.fileVersion}, String());
+        return;
+    }
+    Fail(QStringLiteral("Download %s geweigerd: oudere versie %s dan de geïnstalleerde %s"),
+         {url, offered.fileVersion, installed.fileVersion});
 }
 
 } // namespace
@@ -61,31 +99,17 @@ void RemoveLeftoverDownloads(const QStringList& componentFiles) {
     }
 }
 
-void RefuseDowngrade(const String& url, const String& download, const String& installed) {
-    String newText, installedText;
-    VersionNumber newVersion{}, installedVersion{};
-    if (!ReadFileVersion(download, newText, newVersion) ||
-        !ReadFileVersion(installed, installedText, installedVersion) ||
-        !(newVersion < installedVersion))
-        return;
-    if (ReadKolvaSetting(QStringLiteral("ComponentAllowDowngrade"), QStringLiteral("0")) ==
-        QStringLiteral("1")) {
-        TDebug::log(QStringLiteral("Download %s: oudere versie %s dan de geïnstalleerde %s "
-                                   "toegestaan door ComponentAllowDowngrade"),
-                    {url, newText, installedText}, String());
-        return;
-    }
-    Fail(QStringLiteral("Download %s geweigerd: oudere versie %s dan de geïnstalleerde %s"),
-         {url, newText, installedText});
-}
-
-void InstallDownload(const String& fileName, const SignedDownload& download) {
+void InstallDownload(const String& url, const String& fileName, const SignedDownload& download) {
     const String downloadName = download.fileName();
     try {
         if (!download.isFileAt(downloadName))
             Fail(
                 QStringLiteral("Download %s is tijdens de controle vervangen; niets geïnstalleerd"),
                 {downloadName});
+        const ComponentIdentity offered = ReadComponentIdentity(downloadName);
+        const ComponentIdentity installed = ReadComponentIdentity(fileName);
+        RefuseForeign(url, offered, installed, fileName);
+        RefuseOlder(url, offered, installed);
         if (rtl::FileExists(fileName)) {
             try {
                 MakeBackup(fileName, fileName + QStringLiteral(".bak"));

@@ -1,8 +1,8 @@
 #pragma once
 // The files of one component update in the program folder: the download beside the installed
-// file, the rule that keeps an older version out, and the swap that keeps the previous file as
-// "<file>.bak". Every refusal or failure is logged in Dutch through TDebug and raised as an
-// Exception, so that the caller only has to decide that the update did not happen.
+// file, the rules that keep out another file and an older version, and the swap that keeps the
+// previous file as "<file>.bak". Every refusal or failure is logged in Dutch through TDebug and
+// raised as an Exception, so that the caller only has to decide that the update did not happen.
 
 #include "platform/rtl/String.h"
 
@@ -20,15 +20,16 @@ String DownloadName(const String& componentFile);
 // each one it deletes or cannot delete. Quiet when there is nothing to remove. Never raises.
 void RemoveLeftoverDownloads(const QStringList& componentFiles);
 
-// Raises when `download` carries an older file version than `installed` (both need a version
-// resource; four numbers compared in order), unless the setting ComponentAllowDowngrade is "1".
-// `url` is only named in the log; the caller deletes a refused download.
-void RefuseDowngrade(const String& url, const String& download, const String& installed);
-
-// Puts the verified `download`, still held open, in the place of `fileName` by a rename, after
-// copying an installed `fileName` to "<fileName>.bak" (replacing an older backup). Raises when
-// the download's name no longer holds the file that was verified, or when the backup or the
-// rename cannot be made; the installed file is then unchanged and the download's name deleted.
-void InstallDownload(const String& fileName, const SignedDownload& download);
+// Puts the verified `download`, still held open, in the place of `fileName`, but only when the
+// download's name still holds the file that was verified and its version resource names it as
+// that component (OriginalFilename, or else InternalName, is `fileName`'s name; ProductName is
+// ComponentProductName; see ComponentIdentity) and, when the installed `fileName` has a readable
+// file version, its own is readable and not older (an older one passes when the setting
+// ComponentAllowDowngrade is "1").
+// An installed `fileName` is first copied to "<fileName>.bak" (replacing an older backup); the
+// download then takes its place by a rename. Raises when the download is refused or the backup
+// or the rename cannot be made; the installed file is then unchanged and the download's name
+// deleted. `url` is only named in the log.
+void InstallDownload(const String& url, const String& fileName, const SignedDownload& download);
 
 } // namespace vantu

@@ -315,11 +315,11 @@ void VantuTesterT::Download(downloadStatusT& Status) {
             const String current = ProgramFolder() + kCurrentName;
             const String currentDownload = vantu::DownloadName(current);
             RemoveIfPresent(currentDownload);
-            vantu::InstallDownload(current, *FetchVerified(base_ + kCurrentPath, currentDownload));
+            vantu::InstallDownload(base_ + kCurrentPath, current,
+                                   *FetchVerified(base_ + kCurrentPath, currentDownload));
         }
-        const std::unique_ptr<SignedDownload> fetched = FetchVerified(Status.URL(), download);
-        vantu::RefuseDowngrade(Status.URL(), download, Status.Filename());
-        vantu::InstallDownload(Status.Filename(), *fetched);
+        vantu::InstallDownload(Status.URL(), Status.Filename(),
+                               *FetchVerified(Status.URL(), download));
         Status.setValue(1);
     } catch (...) {
         // Any failure leaves the value at 0.

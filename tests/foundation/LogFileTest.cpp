@@ -91,6 +91,39 @@ TEST_F(LogFolder, TextIsWrittenInTheAnsiCodePage) {
         << last.toPercentEncoding(" []").constData();
 }
 
+// Text from outside the program reaches the log as it came: its control characters must neither
+// start a line nor reach the terminal the log is read on.
+TEST_F(LogFolder, ControlCharactersInTheTextAreEscapedOnTheEntrysLine) {
+    const struct {
+        const char* name;
+        QString text;
+        QByteArray written; // in code page 1252
+    } cases[] = {
+        {"ESC", QStringLiteral("status \x1b[31mrood"), "status \\x1b[31mrood"},
+        {"VT and FF", QStringLiteral("a\vb\fc"), "a\\x0bb\\x0cc"},
+        {"CR", QStringLiteral("200 OK\r[Kolva] vervalst"), "200 OK\\x0d[Kolva] vervalst"},
+        {"LF", QStringLiteral("regel\nregel"), "regel\\x0aregel"},
+        {"CR LF", QStringLiteral("een\r\ntwee"), "een\\x0d\\x0atwee"},
+        {"NUL", QString::fromUtf16(u"voor\0na", 7), "voor\\x00na"},
+        {"DEL", QStringLiteral("x\x7Fy"), "x\\x7fy"},
+        {"C1 (CSI)", QStringLiteral("x\u009By"), "x\\x9by"},
+        {"C1 (NEL)", QStringLiteral("x\u0085y"), "x\\x85y"},
+        {"Dutch accents", QStringLiteral("geïnstalleerde café één €"),
+         "ge\xEFnstalleerde caf\xE9 \xE9\xE9n \x80"},
+        {"a backslash", QStringLiteral("HKLM\\SOFTWARE\\tamsolve"), "HKLM\\SOFTWARE\\tamsolve"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(logFile());
+        TDebug::log(c.text, QStringLiteral("loc\ratie"));
+        const QList<QByteArray> l = lines();
+        ASSERT_EQ(l.size(), 3); // the header's two lines and the entry's one
+        EXPECT_TRUE(l[2].endsWith('[' + foundation::logformat::Fitted("loc\\x0datie", 25) + "] " +
+                                  c.written + '\r'))
+            << l[2].toPercentEncoding(" []\\").constData();
+    }
+}
+
 TEST_F(LogFolder, FormatMismatchRaisesAndLogsNothing) {
     EXPECT_THROW(TDebug::log(QStringLiteral("%d"), {"tekst"}, QString()), EConvertError);
     EXPECT_FALSE(QFile::exists(logFile()));
@@ -146,6 +179,64 @@ TEST_F(LogFolder, OverflowRenamesAsideOnlyAboveTheLimit) {
     TDebug::log(QStringLiteral("appended to the big file"), QString());
     EXPECT_GT(QFileInfo(logFile()).size(), limit + 1);
     EXPECT_TRUE(ReadFile(logFile()).endsWith("] appended to the big file\r\n"));
+}
+
+// Whoever can write the log's folder may plant a link in the place of the log or of its archive,
+// to a file only the user of the program may write, or a FIFO that nobody reads: the link is
+// never followed and the FIFO never waited for.
+TEST_F(LogFolder, WhatIsPlantedInTheLogsPlaceIsNeitherFollowedNorWaitedFor) {
+    const qint64 limit = foundation::logformat::kMaxLogSize;
+    const QString archive =
+        dir_.filePath(rtl::FormatDateTime(QStringLiteral("yymmdd"), rtl::Now()) + u'-' +
+                      rtl::ExtractFileName(logFile()));
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("alleen-voor-root.txt"));
+    enum Planted { LinkAsLog, FifoAsLog, LinkAsArchive };
+    const struct {
+        const char* name;
+        Planted planted;
+        qint64 targetSize; // -1 for no target
+    } cases[] = {
+        {"a link to a file", LinkAsLog, 20},
+        {"a link to a file over the log's limit", LinkAsLog, limit + 1},
+        {"a link to no file", LinkAsLog, -1},
+        {"a FIFO", FifoAsLog, -1},
+        {"a link as the archive of a full log", LinkAsArchive, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& file : {logFile(), archive, target})
+            QFile::remove(file);
+        if (c.targetSize >= 0) {
+            makeSparse(target, c.targetSize);
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.write("alleen voor root\n");
+        }
+        const QByteArray before = ReadFile(target);
+        const QString planted = c.planted == LinkAsArchive ? archive : logFile();
+        if (c.planted == FifoAsLog)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(planted).constData(), 0666), 0);
+        else
+            ASSERT_TRUE(QFile::link(target, planted));
+        if (c.planted == LinkAsArchive)
+            makeSparse(logFile(), limit + 1);
+
+        TDebug::log(QStringLiteral("niet daarheen"), QString());
+
+        EXPECT_EQ(QFile::exists(target), c.targetSize >= 0);
+        EXPECT_EQ(ReadFile(target), before);
+        if (c.planted == FifoAsLog) {
+            struct stat info {};
+            EXPECT_EQ(::lstat(QFile::encodeName(planted).constData(), &info), 0);
+            EXPECT_TRUE(S_ISFIFO(info.st_mode));
+        } else {
+            EXPECT_EQ(QFileInfo(planted).symLinkTarget(), target);
+        }
+        if (c.planted == LinkAsArchive) {
+            EXPECT_TRUE(ReadFile(logFile()).endsWith("] niet daarheen\r\n"));
+        }
+    }
 }
 
 // Sizes past 2 GiB read negative in 32 bits, and past 4 GiB they wrap to small ones.

@@ -22,6 +22,7 @@
 
 namespace {
 
+using kolva::test::ComponentVersion;
 using kolva::test::HttpAnswer;
 using kolva::test::LoopbackHttpServer;
 using kolva::test::ReadFile;
@@ -37,26 +38,42 @@ HttpAnswer Serve(const QByteArray& body) {
     return HttpAnswer::Status(200, "OK", body);
 }
 
+// The stand-in's version resource of file version `fileVersion` ("" for none), naming itself
+// `fileName` (as OriginalFilename and InternalName) of `product`.
+ComponentVersion Resource(const char* fileVersion, const char* fileName = "vantu2011.exe",
+                          const char* product = "Vantu") {
+    ComponentVersion version;
+    version.fileVersion = QString::fromLatin1(fileVersion);
+    version.originalFilename = version.internalName = QString::fromLatin1(fileName);
+    version.productName = QString::fromLatin1(product);
+    return version;
+}
+
 // The component files of the suite: the stand-in program in several versions, signed with
 // kolva-sign as the maker would, and signers whose files must never be installed.
 struct Components : kolva::test::SignedComponents {
     Components() : SignedComponents(QStringLiteral(KOLVA_SIGN_TOOL)) {}
+
+    // `text` appended to the stand-in with the version resource `version` (none without one),
+    // signed; each one signed once.
+    QByteArray SignedAs(const std::optional<ComponentVersion>& version, const char* text) {
+        const QStringList key = version
+                                    ? QStringList{version->fileVersion, version->originalFilename,
+                                                  version->internalName, version->productName}
+                                    : QStringList();
+        QByteArray& file = signedAs[key.join(u'|').toUtf8() + '|' + text];
+        if (file.isEmpty())
+            file = Sign(Content(version ? WithVersion(*version) : WithoutVersion(), text),
+                        publisher());
+        return file;
+    }
+    QHash<QByteArray, QByteArray> signedAs;
+
     TestIdentity stranger = kolva::test::Issue(root(), QStringLiteral("Someone Else"));
     TestIdentity selfSigned = kolva::test::MakeRoot(QStringLiteral("tamsolve"));
     QByteArray v1 = Signed("versie 1");
     QByteArray v2 = Signed("versie 2, groter");
-    QByteArray legacy = Signed("versie 2006, de nieuwste");
-
-    // `text` appended to the stand-in with file version `fileVersion` ("" for none), signed;
-    // each one signed once.
-    QByteArray SignedAs(const char* fileVersion, const char* text) {
-        QByteArray& file = signedAs[QByteArray(fileVersion) + '|' + text];
-        if (file.isEmpty())
-            file =
-                Sign(Content(WithFileVersion(QString::fromLatin1(fileVersion)), text), publisher());
-        return file;
-    }
-    QHash<QByteArray, QByteArray> signedAs;
+    QByteArray legacy = SignedAs(Resource("1.0.0.0", "vantu2006.exe"), "versie 2006, de nieuwste");
 };
 
 class VantuCheckerTest : public ::testing::Test {
@@ -408,22 +425,31 @@ TEST_F(VantuCheckerTest, AnUpdateWithoutABackupIsDropped) {
         << Log().toStdString();
 }
 
+// Only the file versions are compared, and only when the installed one has one; a download
+// without a version resource does not name itself and is refused whatever is installed.
 TEST_F(VantuCheckerTest, AnOlderComponentIsOnlyInstalledWhenDowngradesAreAllowed) {
+    const char* const older = "oudere versie 1.9.0.0 dan de geïnstalleerde 1.10.0.0";
+    const char* const noneOffered =
+        "geen versie-informatie, de geïnstalleerde vantu2011.exe heeft versie 1.10.0.0";
     const struct {
         const char* name;
         const char* installed; // file versions; "" for no version resource
         const char* offered;
         const char* allowDowngrade; // the setting; null when absent
-        bool installs;
+        const char* refusal;        // the log's reason after "geweigerd: "; null when it installs
     } cases[] = {
-        {"older", "1.10.0.0", "1.9.0.0", nullptr, false},
-        {"older, setting 0", "1.10.0.0", "1.9.0.0", "0", false},
-        {"older, allowed", "1.10.0.0", "1.9.0.0", "1", true},
-        {"newer", "1.9.0.0", "1.10.0.0", nullptr, true},
-        {"same version", "1.10.0.0", "1.10.0.0", nullptr, true},
-        {"none offered", "1.10.0.0", "", nullptr, true},
-        {"none installed", "", "0.9.0.0", nullptr, true}, // the stand-in is built as 1.0.0.0
+        {"older", "1.10.0.0", "1.9.0.0", nullptr, older},
+        {"older, setting 0", "1.10.0.0", "1.9.0.0", "0", older},
+        {"older, allowed", "1.10.0.0", "1.9.0.0", "1", nullptr},
+        {"newer", "1.9.0.0", "1.10.0.0", nullptr, nullptr},
+        {"same version", "1.10.0.0", "1.10.0.0", nullptr, nullptr},
+        {"none offered", "1.10.0.0", "", nullptr, noneOffered},
+        {"none offered, downgrades allowed", "1.10.0.0", "", "1", noneOffered},
+        {"none installed: any version goes", "", "0.9.0.0", nullptr, nullptr},
+        {"none either", "", "", nullptr,
+         "geen versie-informatie die het bestand als vantu2011.exe van Vantu aanduidt"},
     };
+    const QString download = server_.baseUrl() + QString::fromLatin1(kCurrent);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         StartAfresh();
@@ -434,22 +460,105 @@ TEST_F(VantuCheckerTest, AnOlderComponentIsOnlyInstalledWhenDowngradesAreAllowed
         if (c.allowDowngrade)
             reg.WriteString(QStringLiteral("ComponentAllowDowngrade"),
                             QString::fromLatin1(c.allowDowngrade));
-        const QByteArray installed = files_->SignedAs(c.installed, "geinstalleerd");
-        const QByteArray offered = files_->SignedAs(c.offered, "aangeboden, met een langere tekst");
+        const auto version = [](const char* fileVersion) {
+            return *fileVersion ? std::optional(Resource(fileVersion)) : std::nullopt;
+        };
+        const QByteArray installed = files_->SignedAs(version(c.installed), "geinstalleerd");
+        const QByteArray offered =
+            files_->SignedAs(version(c.offered), "aangeboden, met een langere tekst");
         Install(QStringLiteral("vantu2011.exe"), installed);
         server_.setAnswerFor(kCurrent, Serve(offered));
 
-        const QString refusal =
-            QStringLiteral("Download %1 geweigerd: oudere versie %2 dan de geïnstalleerde %3")
-                .arg(server_.baseUrl() + QString::fromLatin1(kCurrent),
-                     QString::fromLatin1(c.offered), QString::fromLatin1(c.installed));
-        EXPECT_EQ(Check(), c.installs ? 1 : 0);
-        EXPECT_EQ(Content(QStringLiteral("vantu2011.exe")), c.installs ? offered : installed);
+        EXPECT_EQ(Check(), c.refusal ? 0 : 1);
+        EXPECT_EQ(Content(QStringLiteral("vantu2011.exe")), c.refusal ? installed : offered);
         EXPECT_FALSE(QFile::exists(File(QStringLiteral("vantu2011.tmp"))));
-        EXPECT_EQ(Runs(), c.installs ? QStringList{QStringLiteral(
-                                           "vantu2011.exe|/AUTO /INIT|State=1|Params=/AUTO /INIT")}
-                                     : QStringList());
-        EXPECT_EQ(Log().contains(refusal), !c.installs) << Log().toStdString();
+        EXPECT_EQ(Runs(), c.refusal ? QStringList()
+                                    : QStringList{QStringLiteral(
+                                          "vantu2011.exe|/AUTO /INIT|State=1|Params=/AUTO /INIT")});
+        if (c.refusal) {
+            EXPECT_TRUE(Log().contains(QStringLiteral("Download %1 geweigerd: %2")
+                                           .arg(download, QString::fromUtf8(c.refusal))))
+                << Log().toStdString();
+        } else {
+            EXPECT_FALSE(Log().contains(QStringLiteral("geweigerd"))) << Log().toStdString();
+        }
+    }
+}
+
+// Every file the publisher signs passes the signature check; only the name and product its
+// signed version resource gives it make it the component asked for. Whatever else is served
+// under the component's name is refused: nothing of it is installed or run.
+TEST_F(VantuCheckerTest, ADownloadIsOnlyInstalledAsTheComponentItNamesItself) {
+    const ComponentVersion current = Resource("2.0.0.0");
+    const ComponentVersion legacy = Resource("2.0.0.0", "vantu2006.exe");
+    ComponentVersion internalNameOnly = current;
+    internalNameOnly.originalFilename.clear();
+    ComponentVersion originalFilenameFirst = legacy;
+    originalFilenameFirst.internalName = current.internalName;
+    const char* const legacyAsCurrent =
+        "het noemt zich 'vantu2006.exe' in plaats van 'vantu2011.exe'";
+    const struct {
+        const char* name;
+        const char* installedAs; // the installation's file, of version 1.0.0.0; null for none
+        std::optional<ComponentVersion> servedAsCurrent; // none: without a version resource
+        ComponentVersion servedAsLegacy;
+        const QByteArray* refused; // the request whose download is refused; null: it installs
+        const char* refusal;       // the log's reason after "geweigerd: "
+    } cases[] = {
+        {"the legacy file as the current one", "vantu2011.exe", legacy, legacy, &kCurrent,
+         legacyAsCurrent},
+        {"the same, in a legacy installation", "vantu2006.exe", legacy, legacy, &kCurrent,
+         legacyAsCurrent},
+        {"the current file as the legacy one", "vantu2006.exe", current, current, &kLegacy,
+         "het noemt zich 'vantu2011.exe' in plaats van 'vantu2006.exe'"},
+        {"another product", "vantu2011.exe", Resource("2.0.0.0", "vantu2011.exe", "Kolva"), legacy,
+         &kCurrent, "product 'Kolva' in plaats van 'Vantu'"},
+        {"OriginalFilename before InternalName", "vantu2011.exe", originalFilenameFirst, legacy,
+         &kCurrent, legacyAsCurrent},
+        {"none, one installed", "vantu2011.exe", std::nullopt, legacy, &kCurrent,
+         "geen versie-informatie, de geïnstalleerde vantu2011.exe heeft versie 1.0.0.0"},
+        {"none, nothing installed", nullptr, std::nullopt, legacy, &kCurrent,
+         "geen versie-informatie die het bestand als vantu2011.exe van Vantu aanduidt"},
+        {"its names in capitals", "vantu2011.exe", Resource("2.0.0.0", "VANTU2011.EXE", "VANTU"),
+         legacy, nullptr, nullptr},
+        {"InternalName alone", "vantu2011.exe", internalNameOnly, legacy, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAfresh();
+        const QString installedAs = QString::fromLatin1(c.installedAs);
+        QByteArray installed;
+        if (c.installedAs) {
+            installed = files_->SignedAs(Resource("1.0.0.0", c.installedAs), "geinstalleerd");
+            Install(installedAs, installed);
+        }
+        const QByteArray offeredCurrent =
+            files_->SignedAs(c.servedAsCurrent, "aangeboden als 2011");
+        const QByteArray offeredLegacy = files_->SignedAs(c.servedAsLegacy, "aangeboden als 2006");
+        server_.setAnswerFor(kCurrent, Serve(offeredCurrent));
+        server_.setAnswerFor(kLegacy, Serve(offeredLegacy));
+
+        const int value = Check();
+        if (!c.refused) {
+            EXPECT_EQ(value, 1);
+            EXPECT_EQ(Content(QStringLiteral("vantu2011.exe")), offeredCurrent);
+            EXPECT_EQ(Runs().size(), 1);
+            continue;
+        }
+        EXPECT_EQ(value, 0);
+        EXPECT_TRUE(Runs().isEmpty());
+        if (c.installedAs) {
+            EXPECT_EQ(Content(installedAs), installed);
+        }
+        const QByteArray refused = c.refused == &kCurrent ? offeredCurrent : offeredLegacy;
+        for (const QString& name : QDir(install_.path()).entryList(QDir::Files)) {
+            EXPECT_FALSE(name.endsWith(QStringLiteral(".tmp"))) << name.toStdString();
+            EXPECT_NE(Content(name), refused) << name.toStdString();
+        }
+        EXPECT_TRUE(Log().contains(QStringLiteral("Download %1 geweigerd: %2")
+                                       .arg(server_.baseUrl() + QString::fromLatin1(*c.refused),
+                                            QString::fromUtf8(c.refusal))))
+            << Log().toStdString();
     }
 }
 

@@ -22,7 +22,9 @@ enum class AppendResult {
 // lock on the folder guards the creation. Creating a file also removes the temporary files that
 // creators killed more than a minute ago left in the folder. Blocks only on that lock. With a
 // `sizeLimit` of 0 or more, an existing file larger than that is left alone (OverLimit): the
-// caller can archive it and append again, and learns of it without a look-up of its own.
+// caller can archive it and append again, and learns of it without a look-up of its own. A
+// symbolic link or anything else but a regular file in the place of `fileName` is never
+// followed nor written to: Lost.
 AppendResult AppendToSharedFile(const QByteArray& fileName,
                                 const std::function<QByteArray()>& header, const QByteArray& entry,
                                 const char* temporaryPrefix, qint64 sizeLimit = -1);

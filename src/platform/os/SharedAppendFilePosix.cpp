@@ -128,8 +128,9 @@ Creation createComplete(const QByteArray& folder, const QByteArray& fileName,
 Creation createLocked(const QByteArray& folder, const QByteArray& fileName,
                       const QByteArray& bytes) {
     const FolderLock lock(folder);
-    const Descriptor file(
-        ::open(fileName.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    const Descriptor file(::open(fileName.constData(),
+                                 O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                                 0644));
     if (file.get() < 0)
         return failedCreation(errno);
     return writeAll(file.get(), bytes) ? Creation::Created : Creation::Lost;
@@ -137,16 +138,17 @@ Creation createLocked(const QByteArray& folder, const QByteArray& fileName,
 
 // Appends through `fd` unless the file holds more than `sizeLimit` bytes (when 0 or more). An
 // empty file may be one that createLocked has just made: the folder lock then waits until its
-// header is in.
+// header is in. Anything but a regular file in the file's place (a FIFO someone planted there)
+// gets nothing.
 AppendResult appendTo(int fd, const QByteArray& folder, const QByteArray& entry, qint64 sizeLimit) {
     struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return AppendResult::Lost;
+    if (sizeLimit >= 0 && info.st_size > sizeLimit)
+        return AppendResult::OverLimit;
     std::optional<FolderLock> lock;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        if (sizeLimit >= 0 && info.st_size > sizeLimit)
-            return AppendResult::OverLimit;
-        if (info.st_size == 0)
-            lock.emplace(folder);
-    }
+    if (info.st_size == 0)
+        lock.emplace(folder);
     return writeAll(fd, entry) ? AppendResult::Written : AppendResult::Lost;
 }
 
@@ -155,7 +157,10 @@ AppendResult appendTo(int fd, const QByteArray& folder, const QByteArray& entry,
 AppendResult AppendToSharedFile(const QByteArray& fileName,
                                 const std::function<QByteArray()>& header, const QByteArray& entry,
                                 const char* temporaryPrefix, qint64 sizeLimit) {
-    constexpr int kAppend = O_WRONLY | O_APPEND | O_CLOEXEC;
+    // Whoever can write the folder may plant a symbolic link in the file's place, to have the
+    // entries appended to a file that only the user of this program may write, or a FIFO that
+    // blocks the open: the link is never followed, the FIFO never waited for; the entry is lost.
+    constexpr int kAppend = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     const QByteArray folder = QFile::encodeName(rtl::ExtractFilePath(QFile::decodeName(fileName)));
     int fd = ::open(fileName.constData(), kAppend);
     if (fd < 0 && errno == ENOENT) {

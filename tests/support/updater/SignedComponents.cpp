@@ -17,25 +17,38 @@ QByteArray SignedComponents::Content(const QByteArray& program, const char* vers
     return program + "\n" + version + "\n";
 }
 
-// The block the build placed in the program's version section is overwritten in place, padded
-// with zeros to its size, so that the program itself stays intact.
-QByteArray SignedComponents::WithFileVersion(const QString& fileVersion) const {
+QByteArray SignedComponents::WithVersion(const ComponentVersion& version) const {
+    os::VersionInfoContents contents;
+    if (!version.fileVersion.isEmpty())
+        EXPECT_TRUE(os::ParseVersionNumber(version.fileVersion, contents.fileVersion));
+    contents.productVersion = contents.fileVersion;
+    os::VersionStringTable dutch{QStringLiteral("041304E4"), {}};
+    const QPair<QString, QString> strings[] = {
+        {QStringLiteral("FileVersion"), version.fileVersion},
+        {QStringLiteral("InternalName"), version.internalName},
+        {QStringLiteral("OriginalFilename"), version.originalFilename},
+        {QStringLiteral("ProductName"), version.productName}};
+    for (const auto& string : strings)
+        if (!string.second.isEmpty())
+            dutch.strings.append(string);
+    contents.stringTables = {dutch};
+    return WithVersionBlock(os::BuildVersionInfo(contents));
+}
+
+QByteArray SignedComponents::WithoutVersion() const {
+    return WithVersionBlock(QByteArray());
+}
+
+// The block the build placed in the program's version section is overwritten in place, so that
+// the program itself stays intact.
+QByteArray SignedComponents::WithVersionBlock(const QByteArray& block) const {
     const QByteArray built =
         os::ReadVersionResource(HelperProgram(QStringLiteral("component-standin")));
     const qsizetype at = built.isEmpty() ? -1 : program_.indexOf(built);
     EXPECT_GE(at, 0) << "the component stand-in carries no version resource";
+    EXPECT_LE(block.size(), built.size());
     if (at < 0)
         return program_;
-    QByteArray block;
-    if (!fileVersion.isEmpty()) {
-        os::VersionInfoContents contents;
-        EXPECT_TRUE(os::ParseVersionNumber(fileVersion, contents.fileVersion));
-        contents.productVersion = contents.fileVersion;
-        contents.stringTables = {
-            {QStringLiteral("041304E4"), {{QStringLiteral("FileVersion"), fileVersion}}}};
-        block = os::BuildVersionInfo(contents);
-        EXPECT_LE(block.size(), built.size());
-    }
     QByteArray program = program_;
     program.replace(at, built.size(), block.leftJustified(built.size(), '\0', true));
     return program;
