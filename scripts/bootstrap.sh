@@ -15,7 +15,7 @@ packages=(
 )
 case "$job" in
 demo) ;;
-package) packages+=(dpkg-dev file) ;;
+package) packages+=(dpkg-dev file lintian) ;;
 test | bench)
     packages+=(
         libgtest-dev libgmock-dev libsqliteodbc odbc-postgresql postgresql osslsigncode xvfb

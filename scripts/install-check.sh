@@ -18,12 +18,15 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 app="$prefix/opt/kolva"
 for file in bin/kolva-reg bin/kolva-sign opt/kolva/EXE/Kolva.exe share/applications/kolva.desktop \
     share/icons/hicolor/48x48/apps/kolva.png share/man/man1/Kolva.exe.1.gz \
-    share/man/man1/kolva-reg.1.gz share/man/man1/kolva-sign.1.gz; do
+    share/man/man1/kolva-reg.1.gz share/man/man1/kolva-sign.1.gz share/man/man8/kolva-update.8.gz \
+    lib/systemd/system/kolva-update.service lib/systemd/system/kolva-update.timer; do
     [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 for folder in opt/kolva/data/database opt/kolva/data/layout/Special etc/kolva var/lib/kolva/registry; do
     [ -d "$prefix/$folder" ] || fail "the folder $folder is not installed"
 done
+grep -q '^ExecStart=/.*/EXE/Kolva.exe --component-update$' \
+    "$prefix/lib/systemd/system/kolva-update.service" || fail "the update service starts something else"
 [ -z "$(find "$prefix" -name 'test_*' -o -name 'bench_*' -o -name 'KolvaCore*')" ] ||
     fail "a test program is installed"
 

@@ -2,7 +2,9 @@
 # Builds a clean release tree in build-package/ (installed for the system: prefix /usr, so the
 # loader goes to /opt/kolva, its configuration folder is /etc/kolva and the machine registry
 # /var/lib/kolva) without tests, and makes the Debian package kolva_<version>_<arch>.deb in the
-# project's root with CPack. Install it with `sudo apt install ./kolva_*.deb`.
+# project's root with CPack, then checks what it holds: the programs, the update service and
+# timer, the maintainer scripts, and lintian's view of it. Install it with
+# `sudo apt install ./kolva_*.deb`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh package
@@ -23,7 +25,9 @@ fail() {
 }
 contents=$(dpkg-deb -c "$deb")
 for file in ./opt/kolva/EXE/Kolva.exe ./usr/bin/kolva-reg ./usr/bin/kolva-sign \
-    ./usr/share/applications/kolva.desktop ./usr/share/man/man1/kolva-reg.1.gz ./var/lib/kolva/registry/; do
+    ./usr/share/applications/kolva.desktop ./usr/share/man/man1/kolva-reg.1.gz \
+    ./usr/share/man/man8/kolva-update.8.gz ./lib/systemd/system/kolva-update.service \
+    ./lib/systemd/system/kolva-update.timer ./var/lib/kolva/registry/; do
     grep -q " $file\$" <<<"$contents" || fail "$file is missing"
 done
 ! grep -E 'test_|bench_|fuzz_|KolvaCore|component-standin|kolva_test_httpd|libasan|libubsan' \
@@ -34,5 +38,40 @@ for library in libqt6core6 libqt6widgets6 libcurl4 libsqlite3-0 libssl3; do
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 ! grep -q libasan <<<"$depends" || fail "depends on a sanitizer runtime"
+
+# The maintainer scripts that enable, start and stop the timer, executable as policy asks.
+control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -tvf -)
+for script in postinst prerm postrm; do
+    grep -Eq "^-rwxr-xr-x .* \./$script\$" <<<"$control" || fail "$script is missing or not 0755"
+done
+# The service runs the installed loader's update switch; systemd-analyze, where there is one,
+# checks both units, the service starting the loader as the package holds it.
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+units="$unpacked/lib/systemd/system"
+grep -qx 'ExecStart=/opt/kolva/EXE/Kolva.exe --component-update' "$units/kolva-update.service" ||
+    fail "the service starts something else"
+if command -v systemd-analyze >/dev/null; then
+    mkdir "$unpacked/verify"
+    sed "s|^ExecStart=/opt/|ExecStart=$unpacked/opt/|" "$units/kolva-update.service" \
+        >"$unpacked/verify/kolva-update.service"
+    cp "$units/kolva-update.timer" "$unpacked/verify/"
+    # An unknown key is only a warning to it, and a fault here.
+    verdict=$(systemd-analyze verify --man=no "$unpacked/verify/kolva-update.service" \
+        "$unpacked/verify/kolva-update.timer" 2>&1) || fail "systemd-analyze verify: $verdict"
+    [ -z "$verdict" ] || fail "systemd-analyze verify: $verdict"
+fi
+
+# lintian's findings are shown; an error fails the package, except these known ones: the loader's
+# installation lives under /opt by design, and the package has no copyright file and changelog
+# until the maker states the licence.
+if command -v lintian >/dev/null; then
+    findings=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v 'with root privileges' || true)
+    [ -z "$findings" ] || echo "$findings"
+    errors=$(grep '^E: ' <<<"$findings" |
+        grep -v -e ' dir-or-file-in-opt ' -e ' no-copyright-file$' -e ' no-changelog ' || true)
+    [ -z "$errors" ] || fail "lintian reports errors: $errors"
+fi
 dpkg-deb -I "$deb"
 echo "package.sh: $deb is ready: sudo apt install ./$deb"
