@@ -19,8 +19,9 @@ QByteArray SignedComponents::Content(const QByteArray& program, const char* vers
 
 QByteArray SignedComponents::WithVersion(const ComponentVersion& version) const {
     os::VersionInfoContents contents;
-    if (!version.fileVersion.isEmpty())
+    if (!version.fileVersion.isEmpty()) {
         EXPECT_TRUE(os::ParseVersionNumber(version.fileVersion, contents.fileVersion));
+    }
     contents.productVersion = contents.fileVersion;
     os::VersionStringTable dutch{QStringLiteral("041304E4"), {}};
     const QPair<QString, QString> strings[] = {
