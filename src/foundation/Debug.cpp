@@ -176,6 +176,13 @@ os::AppendResult appendToLog(const LogName& log, const QByteArray& location,
     return append(log.encoded, location, message);
 }
 
+// One entry as a line on standard error.
+void toStandardError(const String& location, const String& msg) {
+    using foundation::logformat::Escaped;
+    std::fprintf(stderr, "%s\n",
+                 qPrintable(Escaped(location) + QStringLiteral(" - ") + Escaped(msg)));
+}
+
 } // namespace
 
 String TDebug::LogFileName() {
@@ -186,21 +193,26 @@ String TDebug::LogFileName() {
 // entry is one line of its own, and only the log itself breaks it, when wrapping a long one.
 void TDebug::log(const String& msg, const String& location) {
     using foundation::logformat::Escaped;
-    if (debuggerAttached())
-        std::fprintf(stderr, "%s\n",
-                     qPrintable(Escaped(location) + QStringLiteral(" - ") + Escaped(msg)));
+    const bool debugger = debuggerAttached();
+    if (debugger)
+        toStandardError(location, msg);
     try {
         const QByteArray ansiLocation = rtl::ToAnsi(Escaped(location));
         const QByteArray ansiMessage = rtl::ToAnsi(Escaped(msg));
         LogName log = currentLogName();
-        if (appendToLog(log, ansiLocation, ansiMessage) != os::AppendResult::FolderRefused)
-            return;
-        // The folder let the check pass but not the file: from now on the log goes elsewhere.
-        foundation::logfile::RefuseLogFolder(log.folder);
-        const QByteArray refused = log.encoded;
-        log = currentLogName(true);
-        if (log.encoded != refused)
-            appendToLog(log, ansiLocation, ansiMessage);
+        os::AppendResult result = appendToLog(log, ansiLocation, ansiMessage);
+        if (result == os::AppendResult::FolderRefused) {
+            // The folder let the check pass but not the file: from now on the log goes elsewhere.
+            foundation::logfile::RefuseLogFolder(log.folder);
+            const QByteArray refused = log.encoded;
+            log = currentLogName(true);
+            if (log.encoded != refused)
+                result = appendToLog(log, ansiLocation, ansiMessage);
+        }
+        // Where no log can be written at all, the entry reaches standard error rather than
+        // nowhere (a debugger's copy above excepted).
+        if (result != os::AppendResult::Written && !debugger)
+            toStandardError(location, msg);
     } catch (...) {
         // A log call never fails towards its caller.
     }

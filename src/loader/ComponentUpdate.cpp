@@ -3,6 +3,7 @@
 #include "foundation/Debug.h"
 #include "foundation/u_Utility.h"
 #include "loader/ConnectionReason.h"
+#include "loader/StartEntry.h"
 #include "net/u_InternetTester.h"
 #include "platform/os/FileOps.h"
 #include "platform/os/Settings.h"
@@ -72,6 +73,7 @@ TUpdateResult Update() {
     InternetTesterT tester(nullptr);
     const TestResultaatT result = tester.Test();
     if (result != TestResultaatT::trBeschikbaar) {
+        TDebug::log(QStringLiteral("Verbindingstest mislukt: ") + tester.FailureText(), String());
         TDebug::log(OfflineEntry(ConnectionReason(result)), String());
         return Unreachable(ConnectionReason(result));
     }
@@ -82,8 +84,8 @@ TUpdateResult Update() {
 
 int RunComponentUpdate(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    TDebug::log(QStringLiteral("Componentcontrole zonder venster (%s)"),
-                {String::fromLatin1(kComponentUpdateSwitch)}, String());
+    LogStart(QStringLiteral("componentcontrole zonder venster (%1)")
+                 .arg(String::fromLatin1(kComponentUpdateSwitch)));
     TUpdateResult result;
     try {
         result = Update();

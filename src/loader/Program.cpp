@@ -3,6 +3,7 @@
 #include "foundation/Debug.h"
 #include "foundation/u_Utility.h"
 #include "loader/ComponentUpdate.h"
+#include "loader/StartEntry.h"
 #include "loader/fMain.h"
 #include "platform/gui/Application.h"
 #include "platform/rtl/Format.h"
@@ -69,6 +70,9 @@ int RunLoader(int argc, char** argv, const std::function<void(TfrmMain&)>& prepa
 #ifdef KOLVA_BENCH_HOOKS
     FirstPaintMarker::InstallFromEnvironment();
 #endif
+    LogStart(platform.noDisplay ? QStringLiteral("zonder beeldscherm (DISPLAY en WAYLAND_DISPLAY "
+                                                 "zijn niet gezet): de loader werkt zonder venster")
+                                : String());
     if (platform.displayUnreachable)
         TDebug::log(QStringLiteral("Beeldscherm %s reageert niet; de loader werkt zonder venster"),
                     {String::fromLocal8Bit(platform.display)}, String());

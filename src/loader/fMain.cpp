@@ -192,6 +192,9 @@ void TfrmMain::CheckForUpdates() {
         reason = ConnectionReason(result);
         FInternetBeschikbaar = result == TestResultaatT::trBeschikbaar;
         lblTest->setCaption(reason);
+        if (!FInternetBeschikbaar && FTest != nullptr)
+            TDebug::log(QStringLiteral("Verbindingstest mislukt: ") + FTest->FailureText(),
+                        location);
     }
 
     if (FInternetBeschikbaar) {

@@ -5,6 +5,8 @@
 
 #include "platform/rtl/String.h"
 
+#include <exception>
+
 class THttpClient;
 
 // What the system ships with when the administrator has set nothing.
@@ -36,3 +38,13 @@ TMinimumRate UpdateServerMinimumRate();
 // UpdateServerTimeoutMs as connect and read time-out, and UpdateServerMinimumRate as its
 // low-speed limit. Every request to the server goes through a client prepared so. Never raises.
 void ConfigureUpdateClient(THttpClient& client);
+
+// The proxy a request for `url` goes through, as the log names it: the setting Proxy, else the
+// environment's http_proxy (https_proxy or HTTPS_PROXY for https addresses, then all_proxy or
+// ALL_PROXY) unless no_proxy (or NO_PROXY) names the host; "geen proxy" when there is none.
+String ProxyInUse(const String& url);
+
+// Why a request for `url` failed, in Dutch, for the log: the status the server answered or the
+// transport cause (name not found, refused, time-out, too slow, TLS, stopped), then the proxy in
+// use. The library's own words follow only where no Dutch ones fit. Never raises.
+String RequestFailure(const String& url, const std::exception& failure);

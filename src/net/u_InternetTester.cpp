@@ -26,8 +26,27 @@ TestResultaatT InternetTesterT::Test() {
     }
     FTestThread->Stop();
     if (FTestThread->ThreadResult() == TestResultT::trOk && !timedOut)
-        return TestResultaatT::trBeschikbaar;
-    if (timedOut)
-        return TestResultaatT::trTimeout;
-    return TestResultaatT::trNietBeschikbaar;
+        result_ = TestResultaatT::trBeschikbaar;
+    else if (timedOut)
+        result_ = TestResultaatT::trTimeout;
+    else
+        result_ = TestResultaatT::trNietBeschikbaar;
+    return result_;
+}
+
+String InternetTesterT::FailureText() const {
+    const String& url = FTestThread->URL();
+    switch (result_) {
+    case TestResultaatT::trBeschikbaar:
+        break;
+    case TestResultaatT::trTimeout:
+        // The thread may still be busy with its request: only what is known here is told.
+        return url +
+               QStringLiteral(": geen antwoord binnen %1 seconden; ")
+                   .arg(FTestThread->Timeout() / 1000) +
+               ProxyInUse(url);
+    case TestResultaatT::trNietBeschikbaar:
+        return url + QStringLiteral(": ") + FTestThread->FailureText();
+    }
+    return String();
 }

@@ -50,6 +50,11 @@ public:
     // nothing for network trouble.
     TestResultaatT Test();
 
+    // Why Test did not answer trBeschikbaar, in Dutch, for the log: the address, then the status
+    // or transport cause and the proxy in use (see RequestFailure). Empty before Test and after
+    // trBeschikbaar.
+    String FailureText() const;
+
     // The thread Test runs; its URL and Timeout may be changed before Test.
     TestThreadT& TestThread() { return *FTestThread; }
     const TestThreadT& TestThread() const { return *FTestThread; }
@@ -60,4 +65,5 @@ public:
 private:
     std::unique_ptr<TestThreadT> FTestThread;
     std::function<quint32()> tickSource_ = &net::TickCount;
+    TestResultaatT result_ = TestResultaatT::trBeschikbaar; // of the last Test
 };

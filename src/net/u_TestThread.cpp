@@ -45,23 +45,28 @@ void TestThreadT::Run() {
     FThreadStatus.store(ThreadStatusT::tsRunning, std::memory_order_release);
     TestResultT result = TestResultT::trNone;
     String text;
+    failureText_.clear();
     try {
         HTTP->Head(FURL);
         result = TestResultT::trOk;
         text = QStringLiteral("Internet is beschikbaar");
-    } catch (const EHttpProtocolError&) {
+    } catch (const EHttpProtocolError& e) {
         result = TestResultT::trError;
         text = QStringLiteral("Kan webserver niet benaderen!");
-    } catch (const EHttpSocketError&) {
+        failureText_ = RequestFailure(FURL, e);
+    } catch (const EHttpSocketError& e) {
         result = TestResultT::trError;
         text = QStringLiteral("Kan webserver niet benaderen!");
+        failureText_ = RequestFailure(FURL, e);
     } catch (const Exception& e) {
         result = TestResultT::trError;
         text = QStringLiteral("Kan webserver niet benaderen! (") + e.Message() + u')';
+        failureText_ = RequestFailure(FURL, e);
     } catch (const std::exception& e) {
         result = TestResultT::trError;
         text =
             QStringLiteral("Kan webserver niet benaderen! (") + String::fromUtf8(e.what()) + u')';
+        failureText_ = RequestFailure(FURL, e);
     }
     try {
         DoTestResult(result, text);

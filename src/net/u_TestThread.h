@@ -48,6 +48,9 @@ public:
     // (trOk or trError).
     ThreadStatusT ThreadStatus() const { return FThreadStatus.load(std::memory_order_acquire); }
     TestResultT ThreadResult() const { return FTestResult.load(std::memory_order_acquire); }
+    // Why the request failed, in Dutch (RequestFailure): empty unless ThreadResult is trError.
+    // Read it only once ThreadStatus is tsDone.
+    const String& FailureText() const { return failureText_; }
 
 protected:
     void AfterRun() override;
@@ -62,6 +65,7 @@ private:
 
     TestResultT _result = TestResultT::trNone; // handed to the event
     String _resultText;
+    String failureText_;               // written before the status turns tsDone
     std::mutex httpMutex_;             // guards HTTP itself against a Terminating elsewhere
     std::unique_ptr<THttpClient> HTTP; // exists between BeforeRun and AfterRun
     std::atomic<ThreadStatusT> FThreadStatus{ThreadStatusT::tsIdle};

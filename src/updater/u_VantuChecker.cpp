@@ -224,11 +224,14 @@ void VantuTesterT::Request(const std::function<void(THttpClient&)>& call) {
 }
 
 void VantuTesterT::NoteFailedRequest(const String& URL, const std::exception& e) {
-    if (!BreaksOffTheCheck(e))
+    if (!BreaksOffTheCheck(e)) {
+        TDebug::log(QStringLiteral("Vantu-controle: %s mislukt: %s"), {URL, RequestFailure(URL, e)},
+                    String());
         return;
+    }
     brokenOff_ = true;
     TDebug::log(QStringLiteral("Vantu-controle afgebroken bij %s: %s"),
-                {URL, String::fromUtf8(e.what())}, String());
+                {URL, RequestFailure(URL, e)}, String());
 }
 
 // The version file only shows that downloads are possible; its content is never used, so no
@@ -281,8 +284,8 @@ std::unique_ptr<SignedDownload> VantuTesterT::FetchVerified(const String& url,
             if (!file->finish())
                 throw Exception(file->errorString());
         } catch (const std::exception& e) {
-            TDebug::log(QStringLiteral("Download %s mislukt: %s"),
-                        {url, String::fromUtf8(e.what())}, String());
+            TDebug::log(QStringLiteral("Download %s mislukt: %s"), {url, RequestFailure(url, e)},
+                        String());
             throw;
         }
         const os::SignatureCheck check = file->verify(os::ComponentSignaturePolicy());

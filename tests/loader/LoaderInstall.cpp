@@ -120,7 +120,9 @@ LoaderRun LoaderInstall::run(const QStringList& arguments, const QString& cwd,
         if (QFile::exists(folder + QStringLiteral("Kolva.log")) && result.logFile.isEmpty())
             result.logFile = folder + QStringLiteral("Kolva.log");
     if (!result.logFile.isEmpty())
-        result.log = LogMessages(ReadFile(result.logFile));
+        for (const QString& message : LogMessages(ReadFile(result.logFile)))
+            (message.startsWith(QStringLiteral("Start van ")) ? result.starts : result.log)
+                << message;
     return result;
 }
 

@@ -14,10 +14,12 @@ namespace kolva::test {
 struct LoaderRun {
     bool finished = false;
     int exitCode = -1;
-    QStringList log;   // the messages of Kolva.log, entry prefixes removed, header skipped
-    QString logFile;   // where Kolva.log was found: beside the program or in the state folder
-    QByteArray errors; // standard error: a message box without a screen writes here
-    QByteArray output; // standard output
+    QStringList log;    // the messages of Kolva.log, entry prefixes removed, header and the
+                        // start entries skipped
+    QStringList starts; // the start entries ("Start van Kolva.exe v..."), one per run
+    QString logFile;    // where Kolva.log was found: beside the program or in the state folder
+    QByteArray errors;  // standard error: a message box without a screen writes here
+    QByteArray output;  // standard output
 };
 
 class LoaderInstall {

@@ -53,14 +53,23 @@ const QString kNoCore = QStringLiteral("Melding: Kan KolvaCore.exe niet vinden! 
 // installed generation that is the current one.
 // "${APP}" stands for the application folder.
 const QStringList kCheckWithoutServer = {
+    QStringLiteral("Vantu-controle: http://127.0.0.1:1/software/vantu/versie.txt mislukt: "
+                   "verbinding geweigerd; geen proxy"),
     QStringLiteral("Vantu-controle: waarde 3"),
-    QStringLiteral("Vantu wordt gestart: \"${APP}vantu2011.exe\" /AUTO"), kStarting, kStarted,
+    QStringLiteral("Vantu wordt gestart: \"${APP}vantu2011.exe\" /AUTO"),
+    kStarting,
+    kStarted,
     kClosed};
 const QStringList kStartsCore = {kSkipped, kStarting, kStarted, kClosed};
 const QStringList kBothSwitches = {QStringLiteral("/noconnectiontest"),
                                    QStringLiteral("/noupdate")};
 const QString kConnection = QStringLiteral("KOLVA_PROBE_CONNECTION");
 const QString kComponent = QStringLiteral("KOLVA_PROBE_COMPONENT");
+
+// What the log says of the connectivity test against the installation's refusing server.
+const QString kTestRefused =
+    QStringLiteral("Verbindingstest mislukt: http://127.0.0.1:1/software/versie.txt: verbinding "
+                   "geweigerd; geen proxy");
 
 QString offline(const char* reason) {
     return QStringLiteral("Er is momenteel geen internet verbinding beschikbaar, reden: [") +
@@ -98,10 +107,10 @@ std::vector<SequenceCase> cases() {
         c.arguments = {QStringLiteral("/noupdate")};
         c.cwd = Cwd::Elsewhere;
         c.filesInApp = {QStringLiteral("noconnectiontest.ini")};
-        c.log = {offline("Webserver niet beschikbaar"), kStarting, kStarted, kClosed};
+        c.log = {kTestRefused, offline("Webserver niet beschikbaar"), kStarting, kStarted, kClosed};
     });
     add("NoSwitchRunsTheConnectionTest", [](SequenceCase& c) {
-        c.log = {offline("Webserver niet beschikbaar"), kStarting, kStarted, kClosed};
+        c.log = {kTestRefused, offline("Webserver niet beschikbaar"), kStarting, kStarted, kClosed};
     });
     add("TestOffRunsTheComponentCheck", [](SequenceCase& c) {
         c.arguments = {QStringLiteral("/noconnectiontest")};
@@ -277,6 +286,11 @@ TEST_P(Sequence, LogsItsStepsAndStartsTheCoreAsItShould) {
 
     ASSERT_TRUE(run.finished) << "the loader ends by itself";
     EXPECT_EQ(run.exitCode, c.exit);
+    // One entry names the run: program, version, user, process, and that there is no screen.
+    ASSERT_EQ(run.starts.size(), 1) << run.starts.join(u'\n').toStdString();
+    EXPECT_TRUE(run.starts[0].startsWith(QStringLiteral("Start van Kolva.exe v")));
+    EXPECT_TRUE(run.starts[0].contains(QStringLiteral(", proces ")));
+    EXPECT_TRUE(run.starts[0].contains(QStringLiteral("zonder beeldscherm")));
     QStringList expectedLog = c.log;
     expectedLog.replaceInStrings(QStringLiteral("${APP}"), install.app());
     EXPECT_EQ(run.log, expectedLog) << run.errors.toStdString();
@@ -311,6 +325,7 @@ TEST(SequenceLog, RunsAppendToOneLog) {
     install.run(kBothSwitches, install.app());
     const LoaderRun second = install.run(kBothSwitches, install.app());
     EXPECT_EQ(second.log, kStartsCore + kStartsCore);
+    EXPECT_EQ(second.starts.size(), 2);
     EXPECT_TRUE(kolva::test::ReadFile(install.app() + QStringLiteral("Kolva.log"))
                     .startsWith("Log for \"Kolva.exe\" v1.0.0.0 started @ "));
     EXPECT_EQ(install.coreRuns(2).size(), 2);
@@ -513,8 +528,10 @@ std::vector<HostileServerCase> hostileServers() {
                               server.setAnswerFor(component, HttpAnswer::Make(Mode::Endless));
                           },
                           {{QStringLiteral("ComponentMaxSize"), QStringLiteral("4000000")}}));
+    // The size check already names the status the server answered.
     all.push_back(Hostile("RedirectsToItself",
-                          "Download ${URL}/software/vantu/vantu2011.exe mislukt: ",
+                          "Vantu-controle: ${URL}/software/vantu/vantu2011.exe mislukt: de server "
+                          "antwoordde met status 302 (HTTP/1.1 302 Found); geen proxy",
                           [=](kolva::test::LoopbackHttpServer& server, const QByteArray&) {
                               HttpAnswer loop = HttpAnswer::Status(302, "Found");
                               loop.headers = "Location: " + component + "\r\n";
@@ -522,8 +539,8 @@ std::vector<HostileServerCase> hostileServers() {
                           }));
     HostileServerCase drip =
         Hostile("DripsIntoTheConnectivityTest",
-                "Er is momenteel geen internet verbinding beschikbaar, "
-                "reden: [Timeout!]",
+                "Verbindingstest mislukt: ${URL}/software/versie.txt: geen antwoord binnen 15 "
+                "seconden; geen proxy",
                 [](kolva::test::LoopbackHttpServer& server, const QByteArray&) {
                     HttpAnswer slow = HttpAnswer::Status(200, "OK", "1");
                     slow.mode = Mode::Drip;

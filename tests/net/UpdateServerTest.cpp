@@ -7,9 +7,11 @@
 #include "platform/os/Registry.h"
 #include "support/TestEnvironment.h"
 #include "support/http/LoopbackHttpProxy.h"
+#include "support/http/LoopbackHttpServer.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -87,6 +89,65 @@ TEST(UpdateServer, ConfiguredClientGoesThroughTheProxySettingWithTheSharedTimeOu
     EXPECT_EQ(proxy.requests(),
               QList<QByteArray>{"GET http://update.tamsolve.nl/software/vantu/versie.txt"});
     EXPECT_TRUE(environmentProxy.requests().isEmpty());
+}
+
+// Real failures of real requests, told in Dutch with the proxy in use; a password in the proxy's
+// address never reaches the text.
+TEST(UpdateServer, AFailedRequestSaysWhatFailedAndThroughWhichProxy) {
+    using kolva::test::HttpAnswer;
+    using kolva::test::LoopbackHttpServer;
+    LoopbackHttpServer server(HttpAnswer::Status(404, "Not Found"));
+    const struct {
+        const char* name;
+        QString url;
+        const char* proxySetting;           // the setting Proxy; null: none
+        std::optional<QByteArray> envProxy; // http_proxy
+        const char* noProxy;                // no_proxy
+        const char* expected;               // the whole text, or its start when it ends in "*"
+    } cases[] = {
+        {"status", server.url(QStringLiteral("/software/versie.txt")), nullptr, std::nullopt, "",
+         "de server antwoordde met status 404 (HTTP/1.1 404 Not Found); geen proxy"},
+        {"refused", QStringLiteral("http://127.0.0.1:%1/x").arg(kolva::test::UnusedLoopbackPort()),
+         nullptr, std::nullopt, "", "verbinding geweigerd; geen proxy"},
+        {"name not found", QStringLiteral("http://kolva-bestaat-niet.invalid/x"), nullptr,
+         std::nullopt, "", "naam van de server niet gevonden; geen proxy"},
+        {"proxy from the setting, password hidden",
+         QStringLiteral("http://127.0.0.1:%1/x").arg(kolva::test::UnusedLoopbackPort()),
+         "http://jan:geheim@127.0.0.1:1", std::nullopt, "",
+         "verbinding geweigerd; proxy http://127.0.0.1:1 (instelling Proxy)"},
+        {"proxy from the environment",
+         QStringLiteral("http://127.0.0.1:%1/x").arg(kolva::test::UnusedLoopbackPort()), nullptr,
+         QByteArray("http://127.0.0.1:1"), "",
+         "verbinding geweigerd; proxy http://127.0.0.1:1 (omgeving)"},
+        {"host in no_proxy", server.url(QStringLiteral("/software/versie.txt")), nullptr,
+         QByteArray("http://127.0.0.1:1"), "localhost,127.0.0.1",
+         "de server antwoordde met status 404 (HTTP/1.1 404 Not Found); geen proxy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kolva::test::TempRegistry registry;
+        if (c.proxySetting)
+            WriteSetting([&](TRegistry& reg) {
+                reg.WriteString(QStringLiteral("Proxy"), QString::fromLatin1(c.proxySetting));
+            });
+        const kolva::test::ScopedEnv proxy("http_proxy", c.envProxy);
+        const kolva::test::ScopedEnv noProxy("no_proxy", QByteArray(c.noProxy));
+        const kolva::test::ScopedEnv allProxy("all_proxy", std::nullopt);
+        THttpClient client;
+        ConfigureUpdateClient(client);
+        try {
+            client.Head(c.url);
+            FAIL() << "no failure";
+        } catch (const std::exception& e) {
+            const QString text = RequestFailure(c.url, e);
+            const QString expected = QString::fromUtf8(c.expected);
+            if (expected.endsWith(u'*'))
+                EXPECT_TRUE(text.startsWith(expected.chopped(1))) << text.toStdString();
+            else
+                EXPECT_EQ(text, expected);
+            EXPECT_FALSE(text.contains(QStringLiteral("geheim")));
+        }
+    }
 }
 
 } // namespace

@@ -62,9 +62,12 @@ TPlatformChoice SelectPlatform() {
     const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     const bool x11 = chosen.startsWith("xcb") || (chosen.isEmpty() && !wayland);
     if (display.isEmpty()) {
-        if (!wayland)
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        return {};
+        if (wayland)
+            return {};
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        TPlatformChoice none;
+        none.noDisplay = true;
+        return none;
     }
     if (!x11 || XDisplayAnswers(display, std::chrono::milliseconds(DisplayAnswerMs)))
         return {};

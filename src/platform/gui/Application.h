@@ -43,6 +43,8 @@ struct TPlatformChoice {
     // True when a display was named but did not answer, so the program runs without a window.
     bool displayUnreachable = false;
     QByteArray display; // the display that did not answer
+    // True when no display was named at all (neither DISPLAY nor WAYLAND_DISPLAY).
+    bool noDisplay = false;
 };
 
 // How long the X display may take to answer before the program runs without it.

@@ -329,8 +329,22 @@ void THttpClient::Perform(const String& url, bool head, QIODevice* stream) {
             message =
                 Format(QStringLiteral("Socket Error # %d: %s (%s)"),
                        {int(osError), String::fromLocal8Bit(strerror(int(osError))), message});
-        throw EHttpSocketError(int(osError), message);
+        using TFailure = EHttpSocketError::TFailure;
+        const TFailure failure = result == CURLE_COULDNT_RESOLVE_HOST    ? TFailure::sfHostNotFound
+                                 : result == CURLE_COULDNT_RESOLVE_PROXY ? TFailure::sfProxyNotFound
+                                 : result == CURLE_COULDNT_CONNECT       ? TFailure::sfConnect
+                                                                         : TFailure::sfTransfer;
+        throw EHttpSocketError(int(osError), message, failure);
     }
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        throw EHttpTlsError(CurlText(result, t.errorBuffer));
     case CURLE_OPERATION_TIMEDOUT:
         if (!t.connected)
             throw EHttpConnectTimeout(QStringLiteral("Connect timed out."));

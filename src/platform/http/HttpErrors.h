@@ -29,16 +29,25 @@ private:
 };
 
 // The socket layer failed; LastError() is the system's error number, 0 when none was given
-// (for example for a name that could not be resolved).
+// (for example for a name that could not be resolved), and Failure() what was being done.
 class EHttpSocketError : public EHttpError {
 public:
-    EHttpSocketError(int lastError, const String& message);
+    enum class TFailure {
+        sfConnect,       // connecting to the server or its proxy
+        sfHostNotFound,  // the server's name did not resolve
+        sfProxyNotFound, // the proxy's name did not resolve
+        sfTransfer,      // sending or receiving once connected
+    };
+
+    EHttpSocketError(int lastError, const String& message, TFailure failure = TFailure::sfConnect);
     String ClassName() const override { return QStringLiteral("EHttpSocketError"); }
 
     int LastError() const { return lastError_; }
+    TFailure Failure() const { return failure_; }
 
 private:
     int lastError_;
+    TFailure failure_;
 };
 
 // No byte arrived for the read time-out once the connection stood.
@@ -50,6 +59,8 @@ KOLVA_DECLARE_EXCEPTION(EHttpTooSlow, EHttpReadTimeout)
 KOLVA_DECLARE_EXCEPTION(EHttpConnectTimeout, EHttpError)
 // The server closed the connection without an answer, or before the announced body was complete.
 KOLVA_DECLARE_EXCEPTION(EHttpConnectionClosed, EHttpError)
+// The secure connection could not be made or trusted (an https address): handshake, certificate.
+KOLVA_DECLARE_EXCEPTION(EHttpTlsError, EHttpError)
 // The call was stopped through THttpClient::Abort.
 KOLVA_DECLARE_EXCEPTION(EHttpAborted, EHttpError)
 // The body grew past THttpClient::MaxBodySize or past the length the server announced.
