@@ -5,9 +5,13 @@
 #include "platform/os/OpenSslHandles.h"
 #include "platform/rtl/Exception.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
+#include <QTimeZone>
+#include <ctime>
 #include <memory>
+#include <openssl/asn1.h>
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -71,7 +75,37 @@ void ReadCertificates(const QString& fileName, STACK_OF(X509) * into) {
         Fail(QStringLiteral("geen certificaat in %1").arg(fileName));
 }
 
+// A certificate time in the tool's words, e.g. "31-12-2025 23:59:59 UTC".
+QString TimeText(const ASN1_TIME* time) {
+    tm parts{};
+    if (ASN1_TIME_to_tm(time, &parts) != 1)
+        return QStringLiteral("(ongeldige datum)");
+    const QDateTime at(QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday),
+                       QTime(parts.tm_hour, parts.tm_min, parts.tm_sec), QTimeZone::utc());
+    return at.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss 'UTC'"));
+}
+
 } // namespace
+
+void RefuseOutOfDateCertificate(const QString& certFile) {
+    ERR_clear_error();
+    const CertsPtr own(sk_X509_new_null());
+    ReadCertificates(certFile, own.get());
+    const X509* certificate = sk_X509_value(own.get(), 0);
+    const ASN1_TIME* notBefore = X509_get0_notBefore(certificate);
+    const ASN1_TIME* notAfter = X509_get0_notAfter(certificate);
+    const int started = X509_cmp_current_time(notBefore);
+    const int ended = X509_cmp_current_time(notAfter);
+    if (started == 0 || ended == 0)
+        Fail(QStringLiteral("het certificaat in %1 heeft een ongeldige geldigheidsduur")
+                 .arg(certFile));
+    if (started > 0)
+        throw Exception(QStringLiteral("het certificaat in %1 is pas geldig vanaf %2")
+                            .arg(certFile, TimeText(notBefore)));
+    if (ended < 0)
+        throw Exception(QStringLiteral("het certificaat in %1 is verlopen op %2")
+                            .arg(certFile, TimeText(notAfter)));
+}
 
 QByteArray SignDetached(const QByteArray& content, const SignInput& input) {
     ERR_clear_error();

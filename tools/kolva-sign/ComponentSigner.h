@@ -4,9 +4,10 @@
 //   kolva-sign sign   --key KEY.pem --cert CERT.pem [--chain CHAIN.pem]... [--output OUT] FILE
 //   kolva-sign verify [--anchors ROOTS.pem] [--publisher NAME] FILE
 // sign writes FILE (or OUT) as the content followed by a detached SHA-256 PKCS#7 over it that
-// carries the certificate and the chain. An encrypted key takes its passphrase from the
-// environment variable KOLVA_SIGN_PASSPHRASE. verify checks a file as the loader does, with the
-// settings ComponentTrustAnchors and ComponentPublisher for what is not given.
+// carries the certificate and the chain; it refuses a certificate that is not valid now. An
+// encrypted key takes its passphrase from the environment variable KOLVA_SIGN_PASSPHRASE. verify
+// checks a file as the loader does, with the settings ComponentTrustAnchors and ComponentPublisher
+// for what is not given.
 
 #include <QByteArray>
 #include <QStringList>
@@ -22,6 +23,10 @@ struct SignInput {
 // the signer's certificate and the chain. Raises Exception with a Dutch message when a file
 // cannot be read, holds no key or certificate, or the key does not belong to the certificate.
 QByteArray SignDetached(const QByteArray& content, const SignInput& input);
+
+// Raises Exception with a Dutch message when the (first) certificate in `certFile` is expired or
+// not yet valid: the tool signs nothing with it.
+void RefuseOutOfDateCertificate(const QString& certFile);
 
 // `content` with its signature appended. Raises Exception for a PE image (those are signed
 // with Authenticode) and for a file that already carries an appended signature.

@@ -13,7 +13,7 @@ const QString kSignUsage = QStringLiteral(
     "Gebruik: kolva-sign sign --key SLEUTEL.pem --cert CERTIFICAAT.pem [--chain KETEN.pem]..."
     " [--output UIT] BESTAND\n");
 const QString kVerifyUsage = QStringLiteral(
-    "Gebruik: kolva-sign verify [--anchors WORTELS.pem] [--publisher NAAM] BESTAND\n");
+    "Gebruik: kolva-sign verify [--anchors WORTELS.pem] [--crls MAP] [--publisher NAAM] BESTAND\n");
 const QString kSignHelp = QStringLiteral(
     "\nOndertekent BESTAND (of schrijft het ondertekend naar UIT): een losse SHA-256-handtekening\n"
     "(PKCS#7) met het certificaat en de keten wordt achter de inhoud gezet.\n"
@@ -22,13 +22,15 @@ const QString kSignHelp = QStringLiteral(
     "  --cert CERTIFICAAT.pem    certificaat van die sleutel\n"
     "  --chain KETEN.pem         tussencertificaten om mee te geven (mag vaker)\n"
     "  --output UIT              het ondertekende bestand hierheen in plaats van over BESTAND\n");
-const QString kVerifyHelp =
-    QStringLiteral("\nControleert de handtekening van BESTAND zoals de loader dat doet.\n"
-                   "  --anchors WORTELS.pem     vertrouwde certificaten (standaard de instelling\n"
-                   "                            ComponentTrustAnchors)\n"
-                   "  --publisher NAAM          verwachte ondertekenaar (standaard de instelling\n"
-                   "                            ComponentPublisher)\n"
-                   "Afsluitcode: 0 geldig, 1 ongeldig, 2 een andere fout.\n");
+const QString kVerifyHelp = QStringLiteral(
+    "\nControleert de handtekening van BESTAND zoals de loader dat doet.\n"
+    "  --anchors WORTELS.pem     vertrouwde certificaten (standaard de instelling\n"
+    "                            ComponentTrustAnchors)\n"
+    "  --crls MAP                map met intrekkingslijsten (standaard de instelling\n"
+    "                            ComponentCrlFolder)\n"
+    "  --publisher NAAM          verwachte ondertekenaar (standaard de instelling\n"
+    "                            ComponentPublisher)\n"
+    "Afsluitcode: 0 geldig, 1 ongeldig, 2 een andere fout.\n");
 
 bool IsHelpRequest(const QString& arg) {
     return arg == QStringLiteral("--help") || arg == QStringLiteral("-h") ||
@@ -57,7 +59,8 @@ Command Parse(const QStringList& args) {
         {QStringLiteral("sign"),
          {QStringLiteral("--key"), QStringLiteral("--cert"), QStringLiteral("--chain"),
           QStringLiteral("--output")}},
-        {QStringLiteral("verify"), {QStringLiteral("--anchors"), QStringLiteral("--publisher")}},
+        {QStringLiteral("verify"),
+         {QStringLiteral("--anchors"), QStringLiteral("--crls"), QStringLiteral("--publisher")}},
     };
     Command command;
     command.name = args.value(0);
@@ -99,6 +102,7 @@ int Sign(const Command& command, QTextStream& out) {
     input.chainFiles = command.options.value(QStringLiteral("--chain"));
     if (input.keyFile.isEmpty() || input.certFile.isEmpty())
         throw Exception(QStringLiteral("--key en --cert zijn verplicht"));
+    RefuseOutOfDateCertificate(input.certFile);
     const QByteArray signedFile = SignComponent(ReadAll(command.file), input);
     const QString target = command.options.contains(QStringLiteral("--output"))
                                ? command.one(QStringLiteral("--output"))
@@ -117,6 +121,8 @@ int Verify(const Command& command, QTextStream& out, QTextStream& err) {
     os::SignaturePolicy policy = os::ComponentSignaturePolicy();
     if (command.options.contains(QStringLiteral("--anchors")))
         policy.trustAnchorsFile = command.one(QStringLiteral("--anchors"));
+    if (command.options.contains(QStringLiteral("--crls")))
+        policy.crlFolder = command.one(QStringLiteral("--crls"));
     if (command.options.contains(QStringLiteral("--publisher")))
         policy.publisher = command.one(QStringLiteral("--publisher"));
     const os::SignatureCheck check = os::VerifyCodeSignature(command.file, policy);

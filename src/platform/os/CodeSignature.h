@@ -6,6 +6,14 @@
 // file, the signer's chain leads to one of the trusted roots in a PEM file, and the signer's
 // subject common name equals the expected publisher exactly.
 //
+// The certificates must be meant for code signing: the signer's carries the extended key usage
+// codeSigning (and, with a key usage, digitalSignature); a certificate above it that limits its
+// extended key usage allows codeSigning (or any usage). Certificate revocation lists (CRLs) lie
+// beside the anchors: PEM blocks "X509 CRL" in the anchors file and the files *.pem and *.crl
+// (PEM or DER) in a folder. With any CRL present, every certificate of the chain whose issuer has
+// one is checked against it, and a revoked one refuses the signature; an issuer without a CRL
+// there, or a CRL past its next update, refuses nothing.
+//
 // A PE image carries it the Authenticode way: a WIN_CERTIFICATE in the security directory, at
 // the end of the file, whose SignedData holds an SpcIndirectDataContent with the image hash.
 // Any other file carries it in the appended form of Linux kernel modules:
@@ -47,12 +55,14 @@ struct SignatureCheck {
 };
 
 struct SignaturePolicy {
-    String trustAnchorsFile; // PEM file of trusted root certificates
+    String trustAnchorsFile; // PEM file of trusted root certificates, and CRLs
     String publisher;        // expected subject common name of the signer
+    String crlFolder = {};   // folder of CRL files; empty or missing: the anchors file's CRLs only
 };
 
-// The settings ComponentTrustAnchors and ComponentPublisher, read afresh on every call, with the
-// shipped defaults when absent. An empty stored value stays empty, so nothing verifies.
+// The settings ComponentTrustAnchors, ComponentPublisher and ComponentCrlFolder, read afresh on
+// every call, with the shipped defaults when absent. An empty stored value stays empty, so
+// nothing verifies (an empty CRL folder: no folder).
 SignaturePolicy ComponentSignaturePolicy();
 
 // Checks the signature of the file at `fileName`. Reads the file once, so the bytes checked are

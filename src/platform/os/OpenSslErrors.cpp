@@ -73,6 +73,15 @@ const CertificateReason kCertificateReasons[] = {
     {X509_V_ERR_CA_KEY_TOO_SMALL, u"de sleutel van een uitgever is te kort"},
     {X509_V_ERR_EE_KEY_TOO_SMALL, u"de sleutel van de ondertekenaar is te kort"},
     {X509_V_ERR_CA_MD_TOO_WEAK, u"een certificaat is met een te zwak hashalgoritme ondertekend"},
+    {X509_V_ERR_UNABLE_TO_GET_CRL_ISSUER, u"de uitgever van een intrekkingslijst is onbekend"},
+    {X509_V_ERR_CRL_SIGNATURE_FAILURE, u"de handtekening van een intrekkingslijst is ongeldig"},
+    {X509_V_ERR_UNABLE_TO_DECRYPT_CRL_SIGNATURE,
+     u"de handtekening van een intrekkingslijst is niet te lezen"},
+    {X509_V_ERR_KEYUSAGE_NO_CRL_SIGN, u"een uitgever mag geen intrekkingslijsten ondertekenen"},
+    {X509_V_ERR_UNHANDLED_CRITICAL_CRL_EXTENSION,
+     u"een intrekkingslijst heeft een onbekende kritieke extensie"},
+    {X509_V_ERR_ERROR_IN_CRL_LAST_UPDATE_FIELD, u"ongeldige begindatum in een intrekkingslijst"},
+    {X509_V_ERR_ERROR_IN_CRL_NEXT_UPDATE_FIELD, u"ongeldige einddatum in een intrekkingslijst"},
 };
 
 } // namespace

@@ -69,6 +69,26 @@ void AddExtension(X509* cert, X509V3_CTX* ctx, int nid, const char* value) {
     X509_EXTENSION_free(ext);
 }
 
+void AddExtensions(X509* cert, X509V3_CTX* ctx, bool issued, const CertificateOptions& options) {
+    AddExtension(cert, ctx, NID_subject_key_identifier, "hash");
+    if (issued)
+        AddExtension(cert, ctx, NID_authority_key_identifier, "keyid");
+    QByteArray usage = options.extendedKeyUsage;
+    if (options.ca) {
+        AddExtension(cert, ctx, NID_basic_constraints, "critical,CA:TRUE");
+        if (options.keyUsage)
+            AddExtension(cert, ctx, NID_key_usage, "critical,keyCertSign,cRLSign");
+    } else {
+        AddExtension(cert, ctx, NID_basic_constraints, "CA:FALSE");
+        if (options.keyUsage)
+            AddExtension(cert, ctx, NID_key_usage, "critical,digitalSignature");
+        if (usage.isEmpty())
+            usage = options.codeSigning ? "codeSigning" : "emailProtection";
+    }
+    if (!usage.isEmpty())
+        AddExtension(cert, ctx, NID_ext_key_usage, usage.constData());
+}
+
 // Signs a certificate for `key` with `issuerKey`; `issuer` null makes it self-signed.
 TestIdentity Make(const QString& commonName, X509* issuer, EVP_PKEY* issuerKey,
                   const CertificateOptions& options) {
@@ -94,20 +114,8 @@ TestIdentity Make(const QString& commonName, X509* issuer, EVP_PKEY* issuerKey,
 
     X509V3_CTX ctx;
     X509V3_set_ctx(&ctx, issuer ? issuer : cert.get(), cert.get(), nullptr, nullptr, 0);
-    AddExtension(cert.get(), &ctx, NID_subject_key_identifier, "hash");
-    if (issuer)
-        AddExtension(cert.get(), &ctx, NID_authority_key_identifier, "keyid");
-    if (options.ca) {
-        AddExtension(cert.get(), &ctx, NID_basic_constraints, "critical,CA:TRUE");
-        if (options.keyUsage)
-            AddExtension(cert.get(), &ctx, NID_key_usage, "critical,keyCertSign,cRLSign");
-    } else {
-        AddExtension(cert.get(), &ctx, NID_basic_constraints, "CA:FALSE");
-        if (options.keyUsage)
-            AddExtension(cert.get(), &ctx, NID_key_usage, "critical,digitalSignature");
-        AddExtension(cert.get(), &ctx, NID_ext_key_usage,
-                     options.codeSigning ? "codeSigning" : "emailProtection");
-    }
+    if (options.extensions)
+        AddExtensions(cert.get(), &ctx, issuer != nullptr, options);
     Check(X509_sign(cert.get(), issuerKey ? issuerKey : key.get(), EVP_sha256()) > 0, "sign");
 
     TestIdentity identity;
@@ -166,6 +174,33 @@ TestIdentity Issue(const TestIdentity& issuer, const QString& commonName,
     const X509Ptr issuerCert = ReadCert(issuer.certPem);
     const KeyPtr issuerKey = ReadKey(issuer.keyPem);
     return Make(commonName, issuerCert.get(), issuerKey.get(), options);
+}
+
+QByteArray MakeCrl(const TestIdentity& issuer, const QList<QByteArray>& revokedPem,
+                   int nextUpdateDays) {
+    const X509Ptr issuerCert = ReadCert(issuer.certPem);
+    const KeyPtr issuerKey = ReadKey(issuer.keyPem);
+    X509_CRL* crl = X509_CRL_new();
+    X509_CRL_set_version(crl, 1);
+    X509_CRL_set_issuer_name(crl, X509_get_subject_name(issuerCert.get()));
+    ASN1_TIME* lastUpdate = X509_gmtime_adj(nullptr, -86400);
+    ASN1_TIME* nextUpdate = X509_gmtime_adj(nullptr, long(nextUpdateDays) * 86400);
+    X509_CRL_set1_lastUpdate(crl, lastUpdate);
+    X509_CRL_set1_nextUpdate(crl, nextUpdate);
+    for (const QByteArray& pem : revokedPem) {
+        X509_REVOKED* revoked = X509_REVOKED_new();
+        X509_REVOKED_set_serialNumber(revoked, X509_get_serialNumber(ReadCert(pem).get()));
+        X509_REVOKED_set_revocationDate(revoked, lastUpdate);
+        X509_CRL_add0_revoked(crl, revoked);
+    }
+    ASN1_TIME_free(lastUpdate);
+    ASN1_TIME_free(nextUpdate);
+    X509_CRL_sort(crl);
+    Check(X509_CRL_sign(crl, issuerKey.get(), EVP_sha256()) > 0, "sign CRL");
+    const BioPtr bio(BIO_new(BIO_s_mem()));
+    PEM_write_bio_X509_CRL(bio.get(), crl);
+    X509_CRL_free(crl);
+    return FromBio(bio.get());
 }
 
 QString WritePem(const QString& path, const QByteArray& pem) {

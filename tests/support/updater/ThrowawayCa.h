@@ -20,6 +20,10 @@ struct CertificateOptions {
     bool keyUsage = true;    // keyUsage digitalSignature (leaf) / keyCertSign (CA)
     int validFromDays = -1;  // days from now
     int validUntilDays = 30; // days from now
+    // The extendedKeyUsage in openssl's configuration words ("serverAuth", "critical,
+    // timeStamping"), instead of the one `codeSigning` chooses (leaf) or none (CA).
+    QByteArray extendedKeyUsage = {};
+    bool extensions = true; // false: no extension at all, whatever the above say
 };
 
 // A self-signed root with common name `commonName`.
@@ -27,6 +31,11 @@ TestIdentity MakeRoot(const QString& commonName);
 // A certificate for a fresh key, with subject common name `commonName`, issued by `issuer`.
 TestIdentity Issue(const TestIdentity& issuer, const QString& commonName,
                    const CertificateOptions& options = {});
+
+// A CRL (PEM) of `issuer` that revokes the certificates `revokedPem`, issued a day ago and next
+// updated in `nextUpdateDays` days (negative: a list past its next update).
+QByteArray MakeCrl(const TestIdentity& issuer, const QList<QByteArray>& revokedPem,
+                   int nextUpdateDays = 30);
 
 // Writes `pem` to `path`; fails the test on error. Returns `path`.
 QString WritePem(const QString& path, const QByteArray& pem);
