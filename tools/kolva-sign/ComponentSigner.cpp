@@ -1,5 +1,6 @@
 #include "ComponentSigner.h"
 
+#include "TimestampClient.h"
 #include "platform/os/CodeSignature.h"
 #include "platform/os/OpenSslErrors.h"
 #include "platform/os/OpenSslHandles.h"
@@ -15,6 +16,7 @@
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/objects.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs7.h>
 #include <openssl/x509.h>
@@ -85,6 +87,19 @@ QString TimeText(const ASN1_TIME* time) {
     return at.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss 'UTC'"));
 }
 
+// Asks the authority at `url` for a token over the signer's signature value and puts it into the
+// signer's unsigned attribute, as Authenticode does.
+void AddTimestamp(PKCS7_SIGNER_INFO* info, const QString& url) {
+    const QByteArray value(reinterpret_cast<const char*>(ASN1_STRING_get0_data(info->enc_digest)),
+                           ASN1_STRING_length(info->enc_digest));
+    const QByteArray token = FetchTimestampToken(url, value);
+    const os::ObjectPtr type(OBJ_txt2obj(os::kTimestampAttribute, 1));
+    if (!type || X509at_add1_attr_by_OBJ(&info->unauth_attr, type.get(), V_ASN1_SEQUENCE,
+                                         reinterpret_cast<const unsigned char*>(token.constData()),
+                                         int(token.size())) == nullptr)
+        Fail(QStringLiteral("tijdstempel niet in de handtekening te zetten"));
+}
+
 } // namespace
 
 void RefuseOutOfDateCertificate(const QString& certFile) {
@@ -127,6 +142,9 @@ QByteArray SignDetached(const QByteArray& content, const SignInput& input) {
     const BioPtr data(BIO_new_mem_buf(content.constData(), int(content.size())));
     if (!data || PKCS7_final(p7.get(), data.get(), flags) != 1)
         Fail(QStringLiteral("ondertekenen mislukt"));
+    if (!input.timestampUrl.isEmpty())
+        AddTimestamp(sk_PKCS7_SIGNER_INFO_value(PKCS7_get_signer_info(p7.get()), 0),
+                     input.timestampUrl);
     const int length = i2d_PKCS7(p7.get(), nullptr);
     QByteArray der(length > 0 ? length : 0, '\0');
     auto* out = reinterpret_cast<unsigned char*>(der.data());

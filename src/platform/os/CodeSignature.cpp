@@ -46,6 +46,9 @@ SignaturePolicy ComponentSignaturePolicy() {
     policy.crlFolder =
         ReadKolvaSetting(QStringLiteral("ComponentCrlFolder"),
                          String::fromUtf8(kKolvaConfigFolder) + QStringLiteral("/component-crls"));
+    policy.timestampAnchorsFile = ReadKolvaSetting(QStringLiteral("ComponentTimestampAnchors"),
+                                                   String::fromUtf8(kKolvaConfigFolder) +
+                                                       QStringLiteral("/timestamp-anchors.pem"));
     return policy;
 }
 
