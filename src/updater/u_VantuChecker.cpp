@@ -289,6 +289,15 @@ std::unique_ptr<SignedDownload> VantuTesterT::FetchVerified(const String& url,
             throw;
         }
         const os::SignatureCheck check = file->verify(os::ComponentSignaturePolicy());
+        if (check.timestamp.isValid())
+            TDebug::log(
+                QStringLiteral("Handtekening van %s gecontroleerd op het tijdstip van de "
+                               "tijdstempel, %s"),
+                {url, check.timestamp.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss 'UTC'"))},
+                String());
+        else if (!check.timestampReason.isEmpty())
+            TDebug::log(QStringLiteral("Tijdstempel van %s genegeerd: %s"),
+                        {url, check.timestampReason}, String());
         if (!check.valid()) {
             TDebug::log(QStringLiteral("Download %s geweigerd: %s"), {url, check.reason}, String());
             throw Exception(check.reason);

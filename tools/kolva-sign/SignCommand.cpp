@@ -11,24 +11,33 @@ namespace {
 
 const QString kSignUsage = QStringLiteral(
     "Gebruik: kolva-sign sign --key SLEUTEL.pem --cert CERTIFICAAT.pem [--chain KETEN.pem]..."
-    " [--output UIT] BESTAND\n");
-const QString kVerifyUsage = QStringLiteral(
-    "Gebruik: kolva-sign verify [--anchors WORTELS.pem] [--publisher NAAM] BESTAND\n");
+    " [--timestamp URL] [--output UIT] BESTAND\n");
+const QString kVerifyUsage =
+    QStringLiteral("Gebruik: kolva-sign verify [--anchors WORTELS.pem] [--crls MAP]"
+                   " [--timestamp-anchors TSA.pem] [--publisher NAAM] BESTAND\n");
 const QString kSignHelp = QStringLiteral(
     "\nOndertekent BESTAND (of schrijft het ondertekend naar UIT): een losse SHA-256-handtekening\n"
-    "(PKCS#7) met het certificaat en de keten wordt achter de inhoud gezet.\n"
+    "(PKCS#7) met het certificaat en de keten wordt achter de inhoud gezet. Een certificaat dat\n"
+    "verlopen of nog niet geldig is, wordt geweigerd.\n"
     "  --key SLEUTEL.pem         privésleutel; het wachtwoord van een versleutelde sleutel\n"
     "                            komt uit KOLVA_SIGN_PASSPHRASE\n"
     "  --cert CERTIFICAAT.pem    certificaat van die sleutel\n"
     "  --chain KETEN.pem         tussencertificaten om mee te geven (mag vaker)\n"
+    "  --timestamp URL           tijdstempel (RFC 3161) van de tijdstempeldienst op URL in de\n"
+    "                            handtekening; zo blijft die geldig als het certificaat verloopt\n"
     "  --output UIT              het ondertekende bestand hierheen in plaats van over BESTAND\n");
-const QString kVerifyHelp =
-    QStringLiteral("\nControleert de handtekening van BESTAND zoals de loader dat doet.\n"
-                   "  --anchors WORTELS.pem     vertrouwde certificaten (standaard de instelling\n"
-                   "                            ComponentTrustAnchors)\n"
-                   "  --publisher NAAM          verwachte ondertekenaar (standaard de instelling\n"
-                   "                            ComponentPublisher)\n"
-                   "Afsluitcode: 0 geldig, 1 ongeldig, 2 een andere fout.\n");
+const QString kVerifyHelp = QStringLiteral(
+    "\nControleert de handtekening van BESTAND zoals de loader dat doet.\n"
+    "  --anchors WORTELS.pem     vertrouwde certificaten (standaard de instelling\n"
+    "                            ComponentTrustAnchors)\n"
+    "  --crls MAP                map met intrekkingslijsten (standaard de instelling\n"
+    "                            ComponentCrlFolder)\n"
+    "  --timestamp-anchors TSA.pem\n"
+    "                            vertrouwde certificaten van tijdstempeldiensten\n"
+    "                            (standaard de instelling ComponentTimestampAnchors)\n"
+    "  --publisher NAAM          verwachte ondertekenaar (standaard de instelling\n"
+    "                            ComponentPublisher)\n"
+    "Afsluitcode: 0 geldig, 1 ongeldig, 2 een andere fout.\n");
 
 bool IsHelpRequest(const QString& arg) {
     return arg == QStringLiteral("--help") || arg == QStringLiteral("-h") ||
@@ -56,8 +65,10 @@ Command Parse(const QStringList& args) {
     static const QHash<QString, QStringList> allowed{
         {QStringLiteral("sign"),
          {QStringLiteral("--key"), QStringLiteral("--cert"), QStringLiteral("--chain"),
-          QStringLiteral("--output")}},
-        {QStringLiteral("verify"), {QStringLiteral("--anchors"), QStringLiteral("--publisher")}},
+          QStringLiteral("--timestamp"), QStringLiteral("--output")}},
+        {QStringLiteral("verify"),
+         {QStringLiteral("--anchors"), QStringLiteral("--crls"),
+          QStringLiteral("--timestamp-anchors"), QStringLiteral("--publisher")}},
     };
     Command command;
     command.name = args.value(0);
@@ -97,8 +108,10 @@ int Sign(const Command& command, QTextStream& out) {
     input.keyFile = command.one(QStringLiteral("--key"));
     input.certFile = command.one(QStringLiteral("--cert"));
     input.chainFiles = command.options.value(QStringLiteral("--chain"));
+    input.timestampUrl = command.one(QStringLiteral("--timestamp"));
     if (input.keyFile.isEmpty() || input.certFile.isEmpty())
         throw Exception(QStringLiteral("--key en --cert zijn verplicht"));
+    RefuseOutOfDateCertificate(input.certFile);
     const QByteArray signedFile = SignComponent(ReadAll(command.file), input);
     const QString target = command.options.contains(QStringLiteral("--output"))
                                ? command.one(QStringLiteral("--output"))
@@ -109,7 +122,8 @@ int Sign(const Command& command, QTextStream& out) {
         !save.setPermissions(QFile::permissions(command.file)) || !save.commit())
         throw Exception(
             QStringLiteral("kan %1 niet schrijven: %2").arg(target, save.errorString()));
-    out << "Ondertekend: " << target << "\n";
+    out << (input.timestampUrl.isEmpty() ? "Ondertekend: " : "Ondertekend met tijdstempel: ")
+        << target << "\n";
     return 0;
 }
 
@@ -117,15 +131,25 @@ int Verify(const Command& command, QTextStream& out, QTextStream& err) {
     os::SignaturePolicy policy = os::ComponentSignaturePolicy();
     if (command.options.contains(QStringLiteral("--anchors")))
         policy.trustAnchorsFile = command.one(QStringLiteral("--anchors"));
+    if (command.options.contains(QStringLiteral("--crls")))
+        policy.crlFolder = command.one(QStringLiteral("--crls"));
+    if (command.options.contains(QStringLiteral("--timestamp-anchors")))
+        policy.timestampAnchorsFile = command.one(QStringLiteral("--timestamp-anchors"));
     if (command.options.contains(QStringLiteral("--publisher")))
         policy.publisher = command.one(QStringLiteral("--publisher"));
     const os::SignatureCheck check = os::VerifyCodeSignature(command.file, policy);
-    if (check.valid()) {
+    QTextStream& report = check.valid() ? out : err;
+    if (check.valid())
         out << "Geldige handtekening van \"" << check.signer << "\": " << command.file << "\n";
-        return 0;
-    }
-    err << "ONGELDIG: " << command.file << ": " << check.reason << "\n";
-    return 1;
+    else
+        err << "ONGELDIG: " << command.file << ": " << check.reason << "\n";
+    if (check.timestamp.isValid())
+        report << "Tijdstempel: "
+               << check.timestamp.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss 'UTC'"))
+               << " (de keten is op dat tijdstip gecontroleerd)\n";
+    else if (!check.timestampReason.isEmpty())
+        report << "Tijdstempel genegeerd: " << check.timestampReason << "\n";
+    return check.valid() ? 0 : 1;
 }
 
 } // namespace

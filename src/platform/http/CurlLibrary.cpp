@@ -47,6 +47,8 @@ std::unique_ptr<LoadedCurl> Load(const String& fileName) {
     Bind(library, fileName, "curl_easy_setopt", f.easy_setopt);
     Bind(library, fileName, "curl_easy_getinfo", f.easy_getinfo);
     Bind(library, fileName, "curl_easy_strerror", f.easy_strerror);
+    Bind(library, fileName, "curl_slist_append", f.slist_append);
+    Bind(library, fileName, "curl_slist_free_all", f.slist_free_all);
     Bind(library, fileName, "curl_multi_init", f.multi_init);
     Bind(library, fileName, "curl_multi_cleanup", f.multi_cleanup);
     Bind(library, fileName, "curl_multi_add_handle", f.multi_add_handle);

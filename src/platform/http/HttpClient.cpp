@@ -30,6 +30,9 @@ struct EasyDeleter {
 struct MultiDeleter {
     void operator()(CURLM* multi) const { http::Curl().multi_cleanup(multi); }
 };
+struct HeaderListDeleter {
+    void operator()(curl_slist* list) const { http::Curl().slist_free_all(list); }
+};
 
 bool OnMainThread() {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -191,14 +194,19 @@ void THttpClient::Abort() {
 }
 
 void THttpClient::Head(const String& url) {
-    Perform(url, true, nullptr);
+    Perform(url, true, nullptr, Upload());
 }
 
 void THttpClient::Get(const String& url, QIODevice& stream) {
-    Perform(url, false, &stream);
+    Perform(url, false, &stream, Upload());
 }
 
-void THttpClient::Perform(const String& url, bool head, QIODevice* stream) {
+void THttpClient::Post(const String& url, const QByteArray& body, const String& contentType,
+                       QIODevice& stream) {
+    Perform(url, false, &stream, {&body, contentType});
+}
+
+void THttpClient::Perform(const String& url, bool head, QIODevice* stream, const Upload& upload) {
     responseCode_ = -1;
     responseText_.clear();
     contentLength_ = -1;
@@ -248,6 +256,23 @@ void THttpClient::Perform(const String& url, bool head, QIODevice* stream) {
     curl.easy_setopt(e, CURLOPT_PREREQDATA, &t);
     if (head)
         curl.easy_setopt(e, CURLOPT_NOBODY, 1L);
+    std::unique_ptr<curl_slist, HeaderListDeleter> headers;
+    if (upload.body != nullptr) {
+        // The library sends the body from the caller's bytes, which outlive the call; without
+        // "Expect:" it would wait for a 100 Continue before a large one.
+        curl.easy_setopt(e, CURLOPT_POST, 1L);
+        curl.easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(upload.body->size()));
+        curl.easy_setopt(e, CURLOPT_POSTFIELDS, upload.body->constData());
+        for (const QByteArray& line : {QByteArray("Content-Type: ") + upload.contentType.toLatin1(),
+                                       QByteArray("Expect:")}) {
+            curl_slist* longer = curl.slist_append(headers.get(), line.constData());
+            if (longer == nullptr)
+                throw EHttpError(QStringLiteral("Out of resources for an HTTP request."));
+            (void)headers.release();
+            headers.reset(longer);
+        }
+        curl.easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+    }
 
     const bool mainThread = OnMainThread();
     const auto readTimeout = std::chrono::milliseconds(qMax(0, readTimeout_));

@@ -77,6 +77,11 @@ public:
     // error page is never written to it (EHttpProtocolError::ErrorBody holds its start).
     void Get(const String& url, QIODevice& stream);
 
+    // Sends a POST request of `body`, of the type `contentType` ("application/timestamp-query"),
+    // to `url` and appends the answer's body to `stream` as Get does; raises as Get does.
+    void Post(const String& url, const QByteArray& body, const String& contentType,
+              QIODevice& stream);
+
     // The status code of the last answer, e.g. 200 or 404; -1 when the last call got none.
     int ResponseCode() const { return responseCode_; }
     // The status line of the last answer, e.g. "HTTP/1.1 200 OK"; empty when there was none.
@@ -87,7 +92,11 @@ public:
 private:
     struct Transfer;
     struct AbortSignal;
-    void Perform(const String& url, bool head, QIODevice* stream);
+    struct Upload {
+        const QByteArray* body = nullptr; // a POST of this body; null: none
+        String contentType;
+    };
+    void Perform(const String& url, bool head, QIODevice* stream, const Upload& upload);
 
     int readTimeout_ = 0;
     int connectTimeout_ = 0;

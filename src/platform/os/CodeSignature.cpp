@@ -43,6 +43,12 @@ SignaturePolicy ComponentSignaturePolicy() {
                                                    QStringLiteral("/component-anchors.pem"));
     policy.publisher = ReadKolvaSetting(QStringLiteral("ComponentPublisher"),
                                         String::fromLatin1(kComponentPublisherDefault));
+    policy.crlFolder =
+        ReadKolvaSetting(QStringLiteral("ComponentCrlFolder"),
+                         String::fromUtf8(kKolvaConfigFolder) + QStringLiteral("/component-crls"));
+    policy.timestampAnchorsFile = ReadKolvaSetting(QStringLiteral("ComponentTimestampAnchors"),
+                                                   String::fromUtf8(kKolvaConfigFolder) +
+                                                       QStringLiteral("/timestamp-anchors.pem"));
     return policy;
 }
 

@@ -1,12 +1,17 @@
 // The PKCS#7 half of code signatures: the SignedData is read, matched against the file, its
-// signer's chain built to the trust anchors and the signer's name compared, all with OpenSSL.
+// signer's chain built to the trust anchors (with the CRLs beside them) and its usages and the
+// signer's name compared, all with OpenSSL.
 
+#include "platform/os/CertificateChecks_p.h"
 #include "platform/os/CodeSignature.h"
 #include "platform/os/CodeSignature_p.h"
 #include "platform/os/OpenSslErrors.h"
 #include "platform/os/OpenSslHandles.h"
+#include "platform/os/SignatureTimestamp_p.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -20,6 +25,7 @@
 #include <openssl/pem.h>
 #include <openssl/pkcs7.h>
 #include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
 #include <optional>
 
@@ -27,8 +33,12 @@ namespace os {
 
 namespace {
 
-using StorePtr = OpenSslPtr<X509_STORE, X509_STORE_free>;
-using StoreCtxPtr = OpenSslPtr<X509_STORE_CTX, X509_STORE_CTX_free>;
+using detail::ChainFailure;
+using detail::CommonName;
+using detail::ObjectText;
+using detail::StoreCtxPtr;
+using detail::StrongDigest;
+using detail::UsageProblem;
 using AlgorPtr = OpenSslPtr<X509_ALGOR, X509_ALGOR_free>;
 using OctetsPtr = OpenSslPtr<ASN1_OCTET_STRING, ASN1_OCTET_STRING_free>;
 
@@ -49,48 +59,6 @@ SignatureCheck Result(SignatureStatus status, const String& reason, const String
     check.reason = reason;
     check.signer = signer;
     return check;
-}
-
-String ObjectText(const ASN1_OBJECT* object) {
-    char text[80] = {};
-    OBJ_obj2txt(text, sizeof text, object, 1);
-    return String::fromLatin1(text);
-}
-
-bool StrongDigest(const ASN1_OBJECT* algorithm, QCryptographicHash::Algorithm* hash = nullptr) {
-    QCryptographicHash::Algorithm found;
-    switch (OBJ_obj2nid(algorithm)) {
-    case NID_sha256:
-        found = QCryptographicHash::Sha256;
-        break;
-    case NID_sha384:
-        found = QCryptographicHash::Sha384;
-        break;
-    case NID_sha512:
-        found = QCryptographicHash::Sha512;
-        break;
-    default:
-        return false;
-    }
-    if (hash != nullptr)
-        *hash = found;
-    return true;
-}
-
-// The one common name of the certificate's subject; empty when it has none or several.
-String CommonName(X509* certificate) {
-    const X509_NAME* subject = X509_get_subject_name(certificate);
-    const int at = X509_NAME_get_index_by_NID(subject, NID_commonName, -1);
-    if (at < 0 || X509_NAME_get_index_by_NID(subject, NID_commonName, at) >= 0)
-        return {};
-    unsigned char* utf8 = nullptr;
-    const int length =
-        ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, at)));
-    if (length < 0)
-        return {};
-    const String name = String::fromUtf8(reinterpret_cast<const char*>(utf8), length);
-    OPENSSL_free(utf8);
-    return name;
 }
 
 // Reads one DER header of a definite-length constructed SEQUENCE; advances `p` past it.
@@ -217,21 +185,35 @@ BioPtr HashedContent(PKCS7* p7, PKCS7_SIGNER_INFO* info, const detail::SignedByt
     return bio;
 }
 
-// Loads the trusted roots; null when the file is missing or holds no certificate.
-StorePtr LoadAnchors(const String& fileName) {
-    if (fileName.isEmpty())
-        return nullptr;
-    const BioPtr bio(BIO_new_file(QFile::encodeName(fileName).constData(), "r"));
-    if (!bio)
-        return nullptr;
-    StorePtr store(X509_STORE_new());
-    int count = 0;
-    while (const X509Ptr certificate{PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)}) {
-        if (X509_STORE_add_cert(store.get(), certificate.get()) == 1)
-            ++count;
-    }
-    ERR_clear_error(); // the end of the file reads as a failure
-    return count > 0 ? std::move(store) : nullptr;
+// The signer's certificate with those `carried`: its chain to the trust anchors, at the time of
+// the time-stamp when one held, its usages and its name.
+SignatureCheck CheckSigner(X509* signer, STACK_OF(X509) * carried, const detail::Timestamp& stamp,
+                           const SignaturePolicy& policy) {
+    const detail::Anchors anchors = detail::LoadAnchors(policy.trustAnchorsFile, policy.crlFolder);
+    if (anchors.certificates == 0)
+        return Result(SignatureStatus::NoTrustAnchors,
+                      QStringLiteral("geen vertrouwde certificaten in ") + policy.trustAnchorsFile);
+    if (!anchors.failure.isEmpty())
+        return Result(SignatureStatus::Untrusted, anchors.failure);
+    const StoreCtxPtr chain(X509_STORE_CTX_new());
+    if (!chain || X509_STORE_CTX_init(chain.get(), anchors.store.get(), signer, carried) != 1)
+        return Result(SignatureStatus::Untrusted, OpenSslErrorText());
+    if (stamp.held)
+        X509_VERIFY_PARAM_set_time(X509_STORE_CTX_get0_param(chain.get()),
+                                   time_t(stamp.time.toSecsSinceEpoch()));
+    if (X509_verify_cert(chain.get()) != 1)
+        return Result(SignatureStatus::Untrusted,
+                      QStringLiteral("keten niet vertrouwd: ") +
+                          ChainFailure(chain.get(), String::fromUtf16(detail::kSigner)));
+    if (const String problem = UsageProblem(X509_STORE_CTX_get0_chain(chain.get()));
+        !problem.isEmpty())
+        return Result(SignatureStatus::Untrusted, problem);
+    const String name = CommonName(signer);
+    if (name.isEmpty() || name != policy.publisher)
+        return Result(
+            SignatureStatus::WrongPublisher,
+            QStringLiteral("ondertekend door \"%1\", verwacht \"%2\"").arg(name, policy.publisher));
+    return Result(SignatureStatus::Valid, {});
 }
 
 SignatureCheck VerifySignedData(detail::SignedBytes& file, const detail::Framed& framed, bool pe,
@@ -317,34 +299,12 @@ SignatureCheck VerifySignedData(detail::SignedBytes& file, const detail::Framed&
                           OpenSslErrorText(),
                       signerName);
 
-    const StorePtr anchors = LoadAnchors(policy.trustAnchorsFile);
-    if (!anchors)
-        return Result(SignatureStatus::NoTrustAnchors,
-                      QStringLiteral("geen vertrouwde certificaten in ") + policy.trustAnchorsFile,
-                      signerName);
-    const StoreCtxPtr chain(X509_STORE_CTX_new());
-    if (!chain || X509_STORE_CTX_init(chain.get(), anchors.get(), signer, p7->d.sign->cert) != 1)
-        return Result(SignatureStatus::Untrusted, OpenSslErrorText(), signerName);
-    // This OpenSSL knows no code-signing purpose: the chain is checked without one and the
-    // signer's own usage below.
-    if (X509_verify_cert(chain.get()) != 1)
-        return Result(SignatureStatus::Untrusted,
-                      QStringLiteral("keten niet vertrouwd: ") +
-                          CertificateErrorText(X509_STORE_CTX_get_error(chain.get())),
-                      signerName);
-    const uint32_t flags = X509_get_extension_flags(signer);
-    if (((flags & EXFLAG_XKUSAGE) && !(X509_get_extended_key_usage(signer) & XKU_CODE_SIGN)) ||
-        ((flags & EXFLAG_KUSAGE) && !(X509_get_key_usage(signer) & KU_DIGITAL_SIGNATURE)))
-        return Result(SignatureStatus::Untrusted,
-                      QStringLiteral("certificaat niet bestemd voor code-ondertekening"),
-                      signerName);
-
-    if (signerName.isEmpty() || signerName != policy.publisher)
-        return Result(SignatureStatus::WrongPublisher,
-                      QStringLiteral("ondertekend door \"%1\", verwacht \"%2\"")
-                          .arg(signerName, policy.publisher),
-                      signerName);
-    return Result(SignatureStatus::Valid, {}, signerName);
+    const detail::Timestamp stamp = detail::CheckTimestamp(info, policy);
+    SignatureCheck check = CheckSigner(signer, p7->d.sign->cert, stamp, policy);
+    check.signer = signerName;
+    check.timestamp = stamp.time;
+    check.timestampReason = stamp.reason;
+    return check;
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <openssl/err.h>
+#include <openssl/ess.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs7.h>
+#include <openssl/ts.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
@@ -39,6 +41,24 @@ const LibraryReason kReasons[] = {
     {ERR_LIB_EVP, EVP_R_BAD_DECRYPT,
      u"de sleutel kan niet worden ontsleuteld (verkeerd wachtwoord?)"},
     {ERR_LIB_X509, X509_R_KEY_VALUES_MISMATCH, u"de sleutel hoort niet bij het certificaat"},
+    {ERR_LIB_TS, TS_R_MESSAGE_IMPRINT_MISMATCH, u"de tijdstempel hoort niet bij deze handtekening"},
+    {ERR_LIB_TS, TS_R_SIGNATURE_FAILURE, u"de handtekening van de tijdstempel is ongeldig"},
+    {ERR_LIB_TS, TS_R_CERTIFICATE_VERIFY_ERROR, u"de tijdstempeldienst wordt niet vertrouwd"},
+    {ERR_LIB_TS, TS_R_UNSUPPORTED_VERSION, u"onbekende versie van de tijdstempel"},
+    {ERR_LIB_TS, TS_R_THERE_MUST_BE_ONE_SIGNER,
+     u"de tijdstempel heeft niet precies één ondertekenaar"},
+    {ERR_LIB_TS, TS_R_NONCE_MISMATCH,
+     u"het antwoord van de tijdstempeldienst hoort niet bij de vraag"},
+    {ERR_LIB_TS, TS_R_NONCE_NOT_RETURNED,
+     u"het antwoord van de tijdstempeldienst hoort niet bij de vraag"},
+    {ERR_LIB_TS, TS_R_TOKEN_NOT_PRESENT, u"het antwoord van de tijdstempeldienst is leeg"},
+    {ERR_LIB_TS, TS_R_UNSUPPORTED_MD_ALGORITHM, u"onbekend hashalgoritme in de tijdstempel"},
+    {ERR_LIB_ESS, ESS_R_MISSING_SIGNING_CERTIFICATE_ATTRIBUTE,
+     u"de tijdstempel noemt het certificaat van de tijdstempeldienst niet"},
+    {ERR_LIB_ESS, ESS_R_ESS_CERT_ID_NOT_FOUND,
+     u"de tijdstempel noemt een ander certificaat van de tijdstempeldienst"},
+    {ERR_LIB_ESS, ESS_R_ESS_CERT_DIGEST_ERROR,
+     u"de tijdstempel noemt een ander certificaat van de tijdstempeldienst"},
     {ERR_LIB_NONE, ERR_R_MALLOC_FAILURE, u"onvoldoende geheugen"},
     {ERR_LIB_NONE, ERR_R_NESTED_ASN1_ERROR, u"beschadigde ASN.1-gegevens"},
     {ERR_LIB_NONE, ERR_R_PASSED_NULL_PARAMETER, u"ontbrekende invoer"},
@@ -73,6 +93,15 @@ const CertificateReason kCertificateReasons[] = {
     {X509_V_ERR_CA_KEY_TOO_SMALL, u"de sleutel van een uitgever is te kort"},
     {X509_V_ERR_EE_KEY_TOO_SMALL, u"de sleutel van de ondertekenaar is te kort"},
     {X509_V_ERR_CA_MD_TOO_WEAK, u"een certificaat is met een te zwak hashalgoritme ondertekend"},
+    {X509_V_ERR_UNABLE_TO_GET_CRL_ISSUER, u"de uitgever van een intrekkingslijst is onbekend"},
+    {X509_V_ERR_CRL_SIGNATURE_FAILURE, u"de handtekening van een intrekkingslijst is ongeldig"},
+    {X509_V_ERR_UNABLE_TO_DECRYPT_CRL_SIGNATURE,
+     u"de handtekening van een intrekkingslijst is niet te lezen"},
+    {X509_V_ERR_KEYUSAGE_NO_CRL_SIGN, u"een uitgever mag geen intrekkingslijsten ondertekenen"},
+    {X509_V_ERR_UNHANDLED_CRITICAL_CRL_EXTENSION,
+     u"een intrekkingslijst heeft een onbekende kritieke extensie"},
+    {X509_V_ERR_ERROR_IN_CRL_LAST_UPDATE_FIELD, u"ongeldige begindatum in een intrekkingslijst"},
+    {X509_V_ERR_ERROR_IN_CRL_NEXT_UPDATE_FIELD, u"ongeldige einddatum in een intrekkingslijst"},
 };
 
 } // namespace

@@ -3,9 +3,9 @@
 // HKEY_LOCAL_MACHINE\SOFTWARE\tamsolve\kolva\, set with kolva-reg, e.g.
 //     kolva-reg add "HKLM\SOFTWARE\tamsolve\kolva" /v UpdateServer /d http://updates.example/
 // Known names: UpdateServer, UpdateServerMinRate, UpdateServerMinRateTime, Proxy,
-// ComponentPublisher, ComponentTrustAnchors, ComponentAllowDowngrade, ComponentMaxSize,
-// ComponentRunTimeout, OdbcFallbackUser, OdbcFallbackPassword, NtlmAccountStore. Each feature
-// passes the default it ships with.
+// ComponentPublisher, ComponentTrustAnchors, ComponentCrlFolder, ComponentTimestampAnchors,
+// ComponentAllowDowngrade, ComponentMaxSize, ComponentRunTimeout, OdbcFallbackUser,
+// OdbcFallbackPassword, NtlmAccountStore. Each feature passes the default it ships with.
 
 #include "platform/rtl/String.h"
 

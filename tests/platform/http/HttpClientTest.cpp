@@ -187,6 +187,36 @@ TEST(HttpClient, GetAppendsTheBodyToTheStream) {
     EXPECT_EQ(server.requests(), QList<QByteArray>{"GET /software/vantu/versie.txt"});
 }
 
+// A body of any size reaches the server with its type, and the answer the stream.
+TEST(HttpClient, PostSendsTheBodyWithItsTypeAndReadsTheAnswer) {
+    LoopbackHttpServer server;
+    server.setResponderFor("/tsa", [](const QByteArray& head, const QByteArray& body) {
+        const bool typed =
+            head.toLower().contains("\r\ncontent-type: application/timestamp-query\r\n");
+        return HttpAnswer::Status(200, "OK",
+                                  (typed ? "typed:" : "untyped:") +
+                                      QByteArray::number(body.size()) + ':' + body.right(3));
+    });
+    server.setAnswerFor("/weg", HttpAnswer::Status(500, "Internal Server Error"));
+    for (const qsizetype size : {0, 60, 3 * 1024 * 1024}) {
+        QByteArray body(size, 'q');
+        if (size > 0)
+            body.back() = 'z';
+        THttpClient client;
+        client.setReadTimeout(15000);
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        client.Post(server.url(QStringLiteral("/tsa")), body,
+                    QStringLiteral("application/timestamp-query"), sink);
+        EXPECT_EQ(sink.data(), "typed:" + QByteArray::number(size) + ':' + body.right(3)) << size;
+        EXPECT_EQ(client.ResponseCode(), 200);
+        EXPECT_THROW(client.Post(server.url(QStringLiteral("/weg")), body,
+                                 QStringLiteral("application/timestamp-query"), sink),
+                     EHttpProtocolError);
+    }
+    EXPECT_EQ(server.requests().value(0), "POST /tsa");
+}
+
 TEST(HttpClient, GetIntoAStreamNotOpenForWritingFailsBeforeConnecting) {
     LoopbackHttpServer server(HttpAnswer::Status(200, "OK", "x"));
     THttpClient client;

@@ -46,13 +46,34 @@ struct Pki {
     TestIdentity expired = Issue(intermediate, QStringLiteral("tamsolve"), Expired());
     TestIdentity notACa = Issue(intermediate, QStringLiteral("Just A Leaf"));
     TestIdentity underLeaf = Issue(notACa, QStringLiteral("tamsolve"));
+    TestIdentity bare = Issue(intermediate, QStringLiteral("tamsolve"), NoExtensions());
+    TestIdentity serverOnly = Issue(intermediate, QStringLiteral("tamsolve"), Usage("serverAuth"));
+    TestIdentity codeAndServer =
+        Issue(intermediate, QStringLiteral("tamsolve"), Usage("serverAuth,codeSigning"));
+    TestIdentity serverCa = Issue(root, QStringLiteral("Kolva Server CA"), Ca("serverAuth"));
+    TestIdentity underServerCa = Issue(serverCa, QStringLiteral("tamsolve"));
+    TestIdentity codeCa = Issue(root, QStringLiteral("Kolva Code CA"), Ca("codeSigning"));
+    TestIdentity underCodeCa = Issue(codeCa, QStringLiteral("tamsolve"));
+    TestIdentity anyCa = Issue(root, QStringLiteral("Kolva Any CA"), Ca("anyExtendedKeyUsage"));
+    TestIdentity underAnyCa = Issue(anyCa, QStringLiteral("tamsolve"));
     QString anchors = WritePem(dir.filePath(QStringLiteral("anchors.pem")), root.certPem);
 
     os::SignaturePolicy policy() const { return {anchors, QStringLiteral("tamsolve")}; }
 
-    static CertificateOptions Ca() {
+    static CertificateOptions Ca(const QByteArray& extendedKeyUsage = {}) {
         CertificateOptions options;
         options.ca = true;
+        options.extendedKeyUsage = extendedKeyUsage;
+        return options;
+    }
+    static CertificateOptions Usage(const QByteArray& extendedKeyUsage) {
+        CertificateOptions options;
+        options.extendedKeyUsage = extendedKeyUsage;
+        return options;
+    }
+    static CertificateOptions NoExtensions() {
+        CertificateOptions options;
+        options.extensions = false;
         return options;
     }
     static CertificateOptions MailOnly() {
@@ -140,6 +161,136 @@ TEST_F(CodeSignatureTest, OnlyATrustedChainToTheExpectedPublisherIsValid) {
             os::VerifyCodeSignature(SignAppended(content_, c.signer, c.chain), pki_->policy());
         EXPECT_EQ(check.status, c.expected) << c.name << ": " << check.reason.toStdString();
     }
+}
+
+// The signer's certificate names code signing; one above it that limits its usage allows it.
+TEST_F(CodeSignatureTest, TheCertificatesMustBeMeantForCodeSigning) {
+    const QByteArray chain = pki_->intermediate.certPem;
+    const QString unfit =
+        QStringLiteral("het certificaat \"tamsolve\" van de ondertekenaar is niet bestemd voor "
+                       "code-ondertekening");
+    const struct {
+        const char* name;
+        TestIdentity signer;
+        QList<QByteArray> chain;
+        QString reason; // empty: valid
+    } cases[] = {
+        {"code signing", pki_->publisher, {chain}, {}},
+        {"code signing among others", pki_->codeAndServer, {chain}, {}},
+        {"without any extension", pki_->bare, {chain}, unfit},
+        {"server authentication only", pki_->serverOnly, {chain}, unfit},
+        {"e-mail only", pki_->mailOnly, {chain}, unfit},
+        {"intermediate limited to server authentication",
+         pki_->underServerCa,
+         {pki_->serverCa.certPem},
+         QStringLiteral(
+             "het tussencertificaat \"Kolva Server CA\" staat code-ondertekening niet toe")},
+        {"intermediate limited to code signing", pki_->underCodeCa, {pki_->codeCa.certPem}, {}},
+        {"intermediate for any usage", pki_->underAnyCa, {pki_->anyCa.certPem}, {}},
+    };
+    for (const auto& c : cases) {
+        const QByteArray appended = SignAppended(content_, c.signer, c.chain);
+        const QByteArray pe =
+            kolva::test::AuthenticodeSign(kolva::test::BuildPeImage({}), c.signer, c.chain);
+        for (const QByteArray& file : {appended, pe}) {
+            const os::SignatureCheck check = os::VerifyCodeSignature(file, pki_->policy());
+            EXPECT_EQ(check.status,
+                      c.reason.isEmpty() ? SignatureStatus::Valid : SignatureStatus::Untrusted)
+                << c.name;
+            EXPECT_EQ(check.reason, c.reason) << c.name;
+        }
+    }
+}
+
+// CRLs in the anchors file and in the folder beside it; a chain is checked against those of its
+// issuers, and an issuer without one refuses nothing.
+TEST_F(CodeSignatureTest, RevokedCertificatesAreRefused) {
+    const TestIdentity& root = pki_->root;
+    const TestIdentity& intermediate = pki_->intermediate;
+    const QByteArray leaf = pki_->publisher.certPem;
+    const auto der = [](const QByteArray& pem) {
+        QByteArray base64;
+        for (const QByteArray& line : pem.split('\n'))
+            if (!line.startsWith("-----"))
+                base64 += line;
+        return QByteArray::fromBase64(base64);
+    };
+    const TestIdentity forged{pki_->stranger.keyPem, intermediate.certPem};
+    const QString revokedLeaf = QStringLiteral(
+        "keten niet vertrouwd: het certificaat \"tamsolve\" van de ondertekenaar is ingetrokken");
+    const struct {
+        const char* name;
+        QByteArray inAnchors;                     // CRLs after the root in the anchors file
+        QList<QPair<QString, QByteArray>> folder; // files of the CRL folder
+        QString reason;                           // empty: valid
+    } cases[] = {
+        {"no CRL", {}, {}, {}},
+        {"the root's, revoking nothing", kolva::test::MakeCrl(root, {}), {}, {}},
+        {"another certificate revoked",
+         {},
+         {{"intermediate.pem", kolva::test::MakeCrl(intermediate, {pki_->stranger.certPem})}},
+         {}},
+        {"the signer revoked, in the anchors file",
+         kolva::test::MakeCrl(intermediate, {leaf}),
+         {},
+         revokedLeaf},
+        {"the signer revoked, DER in the folder",
+         {},
+         {{"intermediate.crl", der(kolva::test::MakeCrl(intermediate, {leaf}))}},
+         revokedLeaf},
+        {"the intermediate revoked, PEM in the folder",
+         kolva::test::MakeCrl(intermediate, {}),
+         {{"root.pem", kolva::test::MakeCrl(root, {intermediate.certPem})}},
+         QStringLiteral("keten niet vertrouwd: het tussencertificaat \"Kolva Test Intermediate\" "
+                        "is ingetrokken")},
+        {"past its next update, still revoking",
+         {},
+         {{"old.crl", kolva::test::MakeCrl(intermediate, {leaf}, -1)}},
+         revokedLeaf},
+        {"past its next update, revoking nothing",
+         kolva::test::MakeCrl(intermediate, {}, -1),
+         {},
+         {}},
+        {"files of other names are passed over",
+         {},
+         {{"intermediate.txt", kolva::test::MakeCrl(intermediate, {leaf})}},
+         {}},
+        {"signed by another key",
+         kolva::test::MakeCrl(forged, {}),
+         {},
+         QStringLiteral("keten niet vertrouwd: de handtekening van een intrekkingslijst is "
+                        "ongeldig")},
+        {"a damaged file", {}, {{"damaged.crl", "no list"}}, QStringLiteral("intrekkingslijst ")},
+    };
+    const QByteArray appended = SignAppended(content_, pki_->publisher, {intermediate.certPem});
+    const QByteArray pe = kolva::test::AuthenticodeSign(kolva::test::BuildPeImage({}),
+                                                        pki_->publisher, {intermediate.certPem});
+    int serial = 0;
+    for (const auto& c : cases) {
+        const QString folder = pki_->dir.filePath(QStringLiteral("crls-%1").arg(++serial));
+        os::SignaturePolicy policy = pki_->policy();
+        policy.trustAnchorsFile =
+            WritePem(folder + QStringLiteral("-anchors.pem"), root.certPem + c.inAnchors);
+        policy.crlFolder = folder;
+        QDir().mkpath(folder);
+        for (const auto& [name, bytes] : c.folder)
+            kolva::test::WriteFile(folder + u'/' + name, bytes);
+        for (const QByteArray& file : {appended, pe}) {
+            const os::SignatureCheck check = os::VerifyCodeSignature(file, policy);
+            EXPECT_EQ(check.status,
+                      c.reason.isEmpty() ? SignatureStatus::Valid : SignatureStatus::Untrusted)
+                << c.name << ": " << check.reason.toStdString();
+            EXPECT_TRUE(c.reason.isEmpty() ? check.reason.isEmpty()
+                                           : check.reason.startsWith(c.reason))
+                << c.name << ": " << check.reason.toStdString();
+        }
+    }
+    // The damaged file is named.
+    os::SignaturePolicy policy = pki_->policy();
+    policy.crlFolder = pki_->dir.filePath(QStringLiteral("crls-%1").arg(serial));
+    EXPECT_EQ(
+        os::VerifyCodeSignature(appended, policy).reason,
+        QStringLiteral("intrekkingslijst %1/damaged.crl niet te lezen").arg(policy.crlFolder));
 }
 
 TEST_F(CodeSignatureTest, ChangedOrDamagedFilesAreRefused) {
@@ -343,15 +494,19 @@ TEST_F(CodeSignatureTest, ThePolicyComesFromTheSettingsWithShippedDefaults) {
     EXPECT_EQ(policy.publisher, QStringLiteral("tamsolve"));
     EXPECT_EQ(policy.trustAnchorsFile,
               QString::fromUtf8(os::kKolvaConfigFolder) + QStringLiteral("/component-anchors.pem"));
+    EXPECT_EQ(policy.crlFolder,
+              QString::fromUtf8(os::kKolvaConfigFolder) + QStringLiteral("/component-crls"));
 
     TRegistry reg;
     reg.setRootKey(HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\SOFTWARE\\tamsolve\\kolva"), true));
     reg.WriteString(QStringLiteral("ComponentPublisher"), QStringLiteral("Example B.V."));
     reg.WriteString(QStringLiteral("ComponentTrustAnchors"), QStringLiteral("/opt/roots.pem"));
+    reg.WriteString(QStringLiteral("ComponentCrlFolder"), QString());
     policy = os::ComponentSignaturePolicy();
     EXPECT_EQ(policy.publisher, QStringLiteral("Example B.V."));
     EXPECT_EQ(policy.trustAnchorsFile, QStringLiteral("/opt/roots.pem"));
+    EXPECT_EQ(policy.crlFolder, QString());
 }
 
 TEST_F(CodeSignatureTest, TheSignerRefusesWhatItCannotSignInThisForm) {
@@ -394,6 +549,43 @@ TEST_F(CodeSignatureTest, TheToolSignsAndChecksFiles) {
               2);
     EXPECT_EQ(run({QStringLiteral("verify"), QStringLiteral("--key"), key, file}), 2);
     EXPECT_EQ(run({QStringLiteral("unknown"), file}), 2);
+}
+
+// A signature made with a certificate that is not valid now would never hold.
+TEST_F(CodeSignatureTest, TheToolSignsOnlyWithACertificateValidNow) {
+    CertificateOptions later;
+    later.validFromDays = 2;
+    const struct {
+        const char* name;
+        TestIdentity signer;
+        QString error;
+    } cases[] = {
+        {"expired", pki_->expired, QStringLiteral("is verlopen op ")},
+        {"not yet valid", Issue(pki_->intermediate, QStringLiteral("tamsolve"), later),
+         QStringLiteral("is pas geldig vanaf ")},
+    };
+    for (const auto& c : cases) {
+        const QString file = pki_->dir.filePath(QStringLiteral("dated-component"));
+        kolva::test::WriteFile(file, content_);
+        const QString key =
+            WritePem(pki_->dir.filePath(QStringLiteral("dated.key")), c.signer.keyPem);
+        const QString cert =
+            WritePem(pki_->dir.filePath(QStringLiteral("dated.crt")), c.signer.certPem);
+        QString out;
+        QString err;
+        QTextStream outStream(&out);
+        QTextStream errStream(&err);
+        EXPECT_EQ(RunSignCommand({QStringLiteral("sign"), QStringLiteral("--key"), key,
+                                  QStringLiteral("--cert"), cert, file},
+                                 outStream, errStream),
+                  2)
+            << c.name;
+        errStream.flush();
+        EXPECT_TRUE(
+            err.startsWith(QStringLiteral("FOUT: het certificaat in ") + cert + u' ' + c.error))
+            << c.name << ": " << err.toStdString();
+        EXPECT_EQ(kolva::test::ReadFile(file), content_) << c.name;
+    }
 }
 
 TEST(SignTool, HelpAndUnknownOptions) {

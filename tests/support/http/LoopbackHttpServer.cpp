@@ -74,6 +74,27 @@ QByteArray ReadRequestHead(int fd) {
     return head;
 }
 
+// The body announced by the Content-Length of `head`, of which `body` holds the first bytes;
+// what arrived when the peer went away first.
+QByteArray ReadRequestBody(int fd, const QByteArray& head, QByteArray body) {
+    qint64 length = 0;
+    for (const QByteArray& line : head.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
+            length = line.mid(colon + 1).trimmed().toLongLong();
+    }
+    char buffer[4096];
+    while (body.size() < length && WaitReadable(fd, -1)) {
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        body.append(buffer, n);
+    }
+    return body;
+}
+
 } // namespace
 
 HttpAnswer HttpAnswer::Status(int status, QByteArray reason, QByteArray body) {
@@ -141,6 +162,11 @@ void LoopbackHttpServer::setAnswerFor(const QByteArray& path, const HttpAnswer& 
     answersByPath_.insert(path, answer);
 }
 
+void LoopbackHttpServer::setResponderFor(const QByteArray& path, Responder respond) {
+    std::lock_guard lock(mutex_);
+    respondersByPath_.insert(path, std::move(respond));
+}
+
 QString LoopbackHttpServer::baseUrl() const {
     return QStringLiteral("http://127.0.0.1:%1").arg(port_);
 }
@@ -179,16 +205,26 @@ void LoopbackHttpServer::acceptLoop() {
 }
 
 void LoopbackHttpServer::serve(int fd) {
-    const QByteArray head = ReadRequestHead(fd);
+    QByteArray head = ReadRequestHead(fd);
     HttpAnswer answer;
     bool isHead = false;
     if (!head.isEmpty()) {
+        const qsizetype end = head.indexOf("\r\n\r\n") + 4;
+        const QByteArray bodyStart = head.mid(end);
+        head.truncate(end);
         const QByteArray requestLine = head.left(head.indexOf("\r\n"));
         const QList<QByteArray> parts = requestLine.split(' ');
         isHead = parts.value(0) == "HEAD";
         const QByteArray path = parts.value(1).split('?').value(0);
+        Responder respond;
+        {
+            std::lock_guard lock(mutex_);
+            answer = answersByPath_.value(path, answer_);
+            respond = respondersByPath_.value(path);
+        }
+        if (respond)
+            answer = respond(head, ReadRequestBody(fd, head, bodyStart));
         std::lock_guard lock(mutex_);
-        answer = answersByPath_.value(path, answer_);
         requests_.append(parts.value(0) + ' ' + parts.value(1));
         requestArrived_.notify_all();
     }

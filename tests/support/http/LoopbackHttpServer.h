@@ -8,6 +8,7 @@
 #include <QString>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -54,6 +55,10 @@ public:
     void setAnswer(const HttpAnswer& answer);
     // The answer for requests of `path` (e.g. "/software/vantu/vantu2011.exe", no query).
     void setAnswerFor(const QByteArray& path, const HttpAnswer& answer);
+    // Answers the requests of `path` with what `respond` makes of the request's head and body
+    // (read to its Content-Length), called on the connection's thread.
+    using Responder = std::function<HttpAnswer(const QByteArray& head, const QByteArray& body)>;
+    void setResponderFor(const QByteArray& path, Responder respond);
     quint16 port() const { return port_; }
     // "http://127.0.0.1:<port>", without a trailing slash.
     QString baseUrl() const;
@@ -80,6 +85,7 @@ private:
     mutable std::condition_variable requestArrived_;
     HttpAnswer answer_;
     QHash<QByteArray, HttpAnswer> answersByPath_;
+    QHash<QByteArray, Responder> respondersByPath_;
     QList<QByteArray> requests_;
     QList<int> openFds_;
     std::list<std::thread> connections_;

@@ -1,5 +1,6 @@
 #include "support/updater/ThrowawayCa.h"
 
+#include "platform/os/CodeSignature.h"
 #include "platform/os/OpenSslHandles.h"
 #include "support/TestEnvironment.h"
 
@@ -14,6 +15,7 @@
 #include <openssl/pem.h>
 #include <openssl/pkcs7.h>
 #include <openssl/rand.h>
+#include <openssl/ts.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <stdexcept>
@@ -69,6 +71,26 @@ void AddExtension(X509* cert, X509V3_CTX* ctx, int nid, const char* value) {
     X509_EXTENSION_free(ext);
 }
 
+void AddExtensions(X509* cert, X509V3_CTX* ctx, bool issued, const CertificateOptions& options) {
+    AddExtension(cert, ctx, NID_subject_key_identifier, "hash");
+    if (issued)
+        AddExtension(cert, ctx, NID_authority_key_identifier, "keyid");
+    QByteArray usage = options.extendedKeyUsage;
+    if (options.ca) {
+        AddExtension(cert, ctx, NID_basic_constraints, "critical,CA:TRUE");
+        if (options.keyUsage)
+            AddExtension(cert, ctx, NID_key_usage, "critical,keyCertSign,cRLSign");
+    } else {
+        AddExtension(cert, ctx, NID_basic_constraints, "CA:FALSE");
+        if (options.keyUsage)
+            AddExtension(cert, ctx, NID_key_usage, "critical,digitalSignature");
+        if (usage.isEmpty())
+            usage = options.codeSigning ? "codeSigning" : "emailProtection";
+    }
+    if (!usage.isEmpty())
+        AddExtension(cert, ctx, NID_ext_key_usage, usage.constData());
+}
+
 // Signs a certificate for `key` with `issuerKey`; `issuer` null makes it self-signed.
 TestIdentity Make(const QString& commonName, X509* issuer, EVP_PKEY* issuerKey,
                   const CertificateOptions& options) {
@@ -94,20 +116,8 @@ TestIdentity Make(const QString& commonName, X509* issuer, EVP_PKEY* issuerKey,
 
     X509V3_CTX ctx;
     X509V3_set_ctx(&ctx, issuer ? issuer : cert.get(), cert.get(), nullptr, nullptr, 0);
-    AddExtension(cert.get(), &ctx, NID_subject_key_identifier, "hash");
-    if (issuer)
-        AddExtension(cert.get(), &ctx, NID_authority_key_identifier, "keyid");
-    if (options.ca) {
-        AddExtension(cert.get(), &ctx, NID_basic_constraints, "critical,CA:TRUE");
-        if (options.keyUsage)
-            AddExtension(cert.get(), &ctx, NID_key_usage, "critical,keyCertSign,cRLSign");
-    } else {
-        AddExtension(cert.get(), &ctx, NID_basic_constraints, "CA:FALSE");
-        if (options.keyUsage)
-            AddExtension(cert.get(), &ctx, NID_key_usage, "critical,digitalSignature");
-        AddExtension(cert.get(), &ctx, NID_ext_key_usage,
-                     options.codeSigning ? "codeSigning" : "emailProtection");
-    }
+    if (options.extensions)
+        AddExtensions(cert.get(), &ctx, issuer != nullptr, options);
     Check(X509_sign(cert.get(), issuerKey ? issuerKey : key.get(), EVP_sha256()) > 0, "sign");
 
     TestIdentity identity;
@@ -152,12 +162,40 @@ QByteArray Sha256(const QByteArray& data) {
     return QByteArray(reinterpret_cast<const char*>(digest), int(length));
 }
 
+QByteArray Encoded(PKCS7* p7) {
+    unsigned char* der = nullptr;
+    const int length = i2d_PKCS7(p7, &der);
+    Check(length > 0, "encode");
+    QByteArray out(reinterpret_cast<const char*>(der), length);
+    OPENSSL_free(der);
+    return out;
+}
+
+// Puts the token `timestamp` makes for the signature value into the signer's attribute.
+void AddTimestamp(PKCS7_SIGNER_INFO* info, const TokenMaker& timestamp) {
+    const QByteArray value(reinterpret_cast<const char*>(ASN1_STRING_get0_data(info->enc_digest)),
+                           ASN1_STRING_length(info->enc_digest));
+    const QByteArray token = timestamp(value);
+    const ObjectPtr type(OBJ_txt2obj(os::kTimestampAttribute, 1));
+    Check(X509at_add1_attr_by_OBJ(&info->unauth_attr, type.get(), V_ASN1_SEQUENCE,
+                                  reinterpret_cast<const unsigned char*>(token.constData()),
+                                  int(token.size())) != nullptr,
+          "time-stamp attribute");
+}
+
+int FixedTime(TS_RESP_CTX*, void* at, long* seconds, long* microseconds) {
+    *seconds = *static_cast<const long*>(at);
+    *microseconds = 0;
+    return 1;
+}
+
 } // namespace
 
-TestIdentity MakeRoot(const QString& commonName) {
+TestIdentity MakeRoot(const QString& commonName, int validFromDays) {
     CertificateOptions options;
     options.ca = true;
-    options.validUntilDays = 3650;
+    options.validFromDays = validFromDays;
+    options.validUntilDays = validFromDays + 3650;
     return Make(commonName, nullptr, nullptr, options);
 }
 
@@ -166,6 +204,33 @@ TestIdentity Issue(const TestIdentity& issuer, const QString& commonName,
     const X509Ptr issuerCert = ReadCert(issuer.certPem);
     const KeyPtr issuerKey = ReadKey(issuer.keyPem);
     return Make(commonName, issuerCert.get(), issuerKey.get(), options);
+}
+
+QByteArray MakeCrl(const TestIdentity& issuer, const QList<QByteArray>& revokedPem,
+                   int nextUpdateDays) {
+    const X509Ptr issuerCert = ReadCert(issuer.certPem);
+    const KeyPtr issuerKey = ReadKey(issuer.keyPem);
+    X509_CRL* crl = X509_CRL_new();
+    X509_CRL_set_version(crl, 1);
+    X509_CRL_set_issuer_name(crl, X509_get_subject_name(issuerCert.get()));
+    ASN1_TIME* lastUpdate = X509_gmtime_adj(nullptr, -86400);
+    ASN1_TIME* nextUpdate = X509_gmtime_adj(nullptr, long(nextUpdateDays) * 86400);
+    X509_CRL_set1_lastUpdate(crl, lastUpdate);
+    X509_CRL_set1_nextUpdate(crl, nextUpdate);
+    for (const QByteArray& pem : revokedPem) {
+        X509_REVOKED* revoked = X509_REVOKED_new();
+        X509_REVOKED_set_serialNumber(revoked, X509_get_serialNumber(ReadCert(pem).get()));
+        X509_REVOKED_set_revocationDate(revoked, lastUpdate);
+        X509_CRL_add0_revoked(crl, revoked);
+    }
+    ASN1_TIME_free(lastUpdate);
+    ASN1_TIME_free(nextUpdate);
+    X509_CRL_sort(crl);
+    Check(X509_CRL_sign(crl, issuerKey.get(), EVP_sha256()) > 0, "sign CRL");
+    const BioPtr bio(BIO_new(BIO_s_mem()));
+    PEM_write_bio_X509_CRL(bio.get(), crl);
+    X509_CRL_free(crl);
+    return FromBio(bio.get());
 }
 
 QString WritePem(const QString& path, const QByteArray& pem) {
@@ -189,7 +254,7 @@ QByteArray SignWithTool(const QString& tool, const QString& folder, const QByteA
 }
 
 QByteArray AuthenticodeSign(const QByteArray& image, const TestIdentity& signer,
-                            const QList<QByteArray>& chainPem) {
+                            const QList<QByteArray>& chainPem, const TokenMaker& timestamp) {
     QByteArray file = image;
     file.append(QByteArray((8 - file.size() % 8) % 8, '\0'));
     const qsizetype nt = qFromLittleEndian<quint32>(file.constData() + 0x3C);
@@ -222,6 +287,8 @@ QByteArray AuthenticodeSign(const QByteArray& image, const TestIdentity& signer,
                           int(contentDigest.size()));
     PKCS7_add_signed_attribute(info, NID_pkcs9_messageDigest, V_ASN1_OCTET_STRING, digest);
     Check(PKCS7_SIGNER_INFO_sign(info) == 1, "sign attributes");
+    if (timestamp)
+        AddTimestamp(info, timestamp);
     PKCS7_add_certificate(p7.get(), cert.get());
     for (const QByteArray& pem : chainPem)
         PKCS7_add_certificate(p7.get(), ReadCert(pem).get());
@@ -234,11 +301,7 @@ QByteArray AuthenticodeSign(const QByteArray& image, const TestIdentity& signer,
     ASN1_TYPE_set(content->d.other, V_ASN1_SEQUENCE, sequence);
     Check(PKCS7_set_content(p7.get(), content) == 1, "content");
 
-    unsigned char* der = nullptr;
-    const int length = i2d_PKCS7(p7.get(), &der);
-    Check(length > 0, "encode");
-    QByteArray certificate(reinterpret_cast<const char*>(der), length);
-    OPENSSL_free(der);
+    QByteArray certificate = Encoded(p7.get());
     certificate.append(QByteArray((8 - certificate.size() % 8) % 8, '\0'));
 
     QByteArray header(8, '\0');
@@ -248,6 +311,78 @@ QByteArray AuthenticodeSign(const QByteArray& image, const TestIdentity& signer,
     qToLittleEndian<quint32>(quint32(file.size()), file.data() + entry);
     qToLittleEndian<quint32>(quint32(certificate.size() + 8), file.data() + entry + 4);
     return file + header + certificate;
+}
+
+QByteArray AnswerTimestampQuery(const TestIdentity& tsa, const QByteArray& query,
+                                const QDateTime& at) {
+    const X509Ptr cert = ReadCert(tsa.certPem);
+    const KeyPtr key = ReadKey(tsa.keyPem);
+    const std::unique_ptr<TS_RESP_CTX, decltype(&TS_RESP_CTX_free)> ctx(TS_RESP_CTX_new(),
+                                                                        TS_RESP_CTX_free);
+    Check(TS_RESP_CTX_set_signer_cert(ctx.get(), cert.get()) == 1, "TSA certificate");
+    Check(TS_RESP_CTX_set_signer_key(ctx.get(), key.get()) == 1, "TSA key");
+    Check(TS_RESP_CTX_set_signer_digest(ctx.get(), EVP_sha256()) == 1, "TSA digest");
+    const ObjectPtr policy(OBJ_txt2obj("1.3.6.1.4.1.4146.2.3", 1));
+    Check(TS_RESP_CTX_set_def_policy(ctx.get(), policy.get()) == 1, "TSA policy");
+    for (const EVP_MD* md : {EVP_sha256(), EVP_sha384(), EVP_sha512()})
+        TS_RESP_CTX_add_md(ctx.get(), md);
+    long seconds = long(at.toSecsSinceEpoch());
+    TS_RESP_CTX_set_time_cb(ctx.get(), FixedTime, &seconds);
+    const BioPtr in(BIO_new_mem_buf(query.constData(), int(query.size())));
+    TS_RESP* response = TS_RESP_create_response(ctx.get(), in.get());
+    Check(response != nullptr, "TSA response");
+    unsigned char* der = nullptr;
+    const int length = i2d_TS_RESP(response, &der);
+    TS_RESP_free(response);
+    Check(length > 0, "encode TSA response");
+    QByteArray out(reinterpret_cast<const char*>(der), length);
+    OPENSSL_free(der);
+    return out;
+}
+
+QByteArray MakeTimestampToken(const TestIdentity& tsa, const QByteArray& data,
+                              const QDateTime& at) {
+    const QByteArray digest = Sha256(data);
+    TS_MSG_IMPRINT* imprint = TS_MSG_IMPRINT_new();
+    X509_ALGOR* algorithm = X509_ALGOR_new();
+    X509_ALGOR_set_md(algorithm, EVP_sha256());
+    TS_MSG_IMPRINT_set_algo(imprint, algorithm);
+    TS_MSG_IMPRINT_set_msg(
+        imprint,
+        const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(digest.constData())),
+        int(digest.size()));
+    TS_REQ* request = TS_REQ_new();
+    TS_REQ_set_version(request, 1);
+    TS_REQ_set_msg_imprint(request, imprint);
+    TS_REQ_set_cert_req(request, 1);
+    unsigned char* der = nullptr;
+    const int length = i2d_TS_REQ(request, &der);
+    TS_REQ_free(request);
+    TS_MSG_IMPRINT_free(imprint);
+    X509_ALGOR_free(algorithm);
+    Check(length > 0, "encode TSA query");
+    const QByteArray query(reinterpret_cast<const char*>(der), length);
+    OPENSSL_free(der);
+
+    const QByteArray answer = AnswerTimestampQuery(tsa, query, at);
+    const auto* p = reinterpret_cast<const unsigned char*>(answer.constData());
+    TS_RESP* response = d2i_TS_RESP(nullptr, &p, long(answer.size()));
+    Check(response != nullptr && TS_RESP_get_token(response) != nullptr, "TSA token");
+    QByteArray token = Encoded(TS_RESP_get_token(response));
+    TS_RESP_free(response);
+    return token;
+}
+
+QByteArray StampAppended(const QByteArray& signedFile, const TokenMaker& timestamp) {
+    const qsizetype trailer = os::kAppendedDescriptorSize + os::kAppendedMagicSize;
+    const qsizetype length =
+        qFromBigEndian<quint32>(signedFile.constData() + signedFile.size() - trailer + 8);
+    const qsizetype contentSize = signedFile.size() - trailer - length;
+    const auto* p = reinterpret_cast<const unsigned char*>(signedFile.constData() + contentSize);
+    const Pkcs7Ptr p7(d2i_PKCS7(nullptr, &p, long(length)));
+    Check(p7 != nullptr, "read PKCS#7");
+    AddTimestamp(sk_PKCS7_SIGNER_INFO_value(PKCS7_get_signer_info(p7.get()), 0), timestamp);
+    return os::AppendSignature(signedFile.left(contentSize), Encoded(p7.get()));
 }
 
 } // namespace kolva::test
