@@ -302,6 +302,11 @@ std::unique_ptr<SignedDownload> VantuTesterT::FetchVerified(const String& url,
             TDebug::log(QStringLiteral("Download %s geweigerd: %s"), {url, check.reason}, String());
             throw Exception(check.reason);
         }
+        TDebug::log(QStringLiteral("Handtekening van %s aanvaard: ondertekend door %s, certificaat "
+                                   "geldig tot %s"),
+                    {url, check.signer,
+                     check.signerNotAfter.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss 'UTC'"))},
+                    String());
         // Windows runs any file; here the component needs its execute bits.
         if (!file->makeExecutable())
             throw Exception(file->errorString());

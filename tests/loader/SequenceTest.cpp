@@ -381,7 +381,7 @@ TEST_P(ComponentUpdate, RunsTheVerifiedComponentBeforeTheCore) {
     const QString component = install.app() + QStringLiteral("vantu2011.exe");
     const QString record = ComponentRuns(install);
 
-    const LoaderRun run = install.run({}, install.app(), environment);
+    LoaderRun run = install.run({}, install.app(), environment);
 
     ASSERT_TRUE(run.finished);
     const QStringList runs = kolva::test::RecordedRuns(record);
@@ -396,6 +396,12 @@ TEST_P(ComponentUpdate, RunsTheVerifiedComponentBeforeTheCore) {
         EXPECT_EQ(kolva::test::ReadFile(component), installed);
         EXPECT_TRUE(runs.isEmpty()) << "nothing is run after a refused download";
     } else {
+        // The accepted signature names its signer and the end of the certificate.
+        ASSERT_FALSE(run.log.isEmpty());
+        EXPECT_TRUE(run.log.takeFirst().startsWith(
+            QStringLiteral("Handtekening van ") + server.baseUrl() +
+            QStringLiteral("/software/vantu/vantu2011.exe aanvaard: ondertekend door tamsolve, "
+                           "certificaat geldig tot ")));
         EXPECT_EQ(run.log, (QStringList{QStringLiteral("Vantu-controle: waarde 1"),
                                         QStringLiteral("Vantu wordt gestart: \"") + component +
                                             QStringLiteral("\" /AUTO /INIT"),

@@ -65,6 +65,7 @@ enum class SignatureStatus {
 struct SignatureCheck {
     SignatureStatus status = SignatureStatus::NotSigned;
     String signer;
+    QDateTime signerNotAfter; // the end of the signer's certificate, when one was found
     String reason;
     QDateTime timestamp;
     String timestampReason;

@@ -302,6 +302,7 @@ SignatureCheck VerifySignedData(detail::SignedBytes& file, const detail::Framed&
     const detail::Timestamp stamp = detail::CheckTimestamp(info, policy);
     SignatureCheck check = CheckSigner(signer, p7->d.sign->cert, stamp, policy);
     check.signer = signerName;
+    check.signerNotAfter = detail::ToDateTime(X509_get0_notAfter(signer));
     check.timestamp = stamp.time;
     check.timestampReason = stamp.reason;
     return check;

@@ -28,14 +28,6 @@ Timestamp PassedOver(const String& reason) {
     return stamp;
 }
 
-QDateTime ToDateTime(const ASN1_GENERALIZEDTIME* time) {
-    tm parts{};
-    if (time == nullptr || ASN1_TIME_to_tm(time, &parts) != 1)
-        return {};
-    return QDateTime(QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday),
-                     QTime(parts.tm_hour, parts.tm_min, parts.tm_sec), QTimeZone::utc());
-}
-
 // The token of the signer's time-stamp attribute; `present` says whether there is one.
 Pkcs7Ptr ReadToken(PKCS7_SIGNER_INFO* info, bool& present) {
     const ObjectPtr type(OBJ_txt2obj(kTimestampAttribute, 1));
@@ -128,6 +120,14 @@ Timestamp CheckTimestamp(PKCS7_SIGNER_INFO* info, const SignaturePolicy& policy)
     Timestamp stamp = Check(info, policy);
     ERR_clear_error();
     return stamp;
+}
+
+QDateTime ToDateTime(const ASN1_TIME* time) {
+    tm parts{};
+    if (time == nullptr || ASN1_TIME_to_tm(time, &parts) != 1)
+        return {};
+    return QDateTime(QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday),
+                     QTime(parts.tm_hour, parts.tm_min, parts.tm_sec), QTimeZone::utc());
 }
 
 } // namespace os::detail

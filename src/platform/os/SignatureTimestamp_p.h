@@ -21,4 +21,7 @@ struct Timestamp {
 // must be the hash of `info`'s signature value. Leaves the thread's OpenSSL error queue empty.
 Timestamp CheckTimestamp(PKCS7_SIGNER_INFO* info, const SignaturePolicy& policy);
 
+// An ASN.1 time as a moment in UTC; invalid when there is none or it does not read.
+QDateTime ToDateTime(const ASN1_TIME* time);
+
 } // namespace os::detail
