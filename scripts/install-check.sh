@@ -19,6 +19,7 @@ app="$prefix/opt/kolva"
 for file in bin/kolva-reg bin/kolva-sign opt/kolva/EXE/Kolva.exe share/applications/kolva.desktop \
     share/icons/hicolor/48x48/apps/kolva.png share/man/man1/Kolva.exe.1.gz \
     share/man/man1/kolva-reg.1.gz share/man/man1/kolva-sign.1.gz share/man/man8/kolva-update.8.gz \
+    share/doc/kolva/copyright share/doc/kolva/changelog.Debian.gz \
     lib/systemd/system/kolva-update.service lib/systemd/system/kolva-update.timer; do
     [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
