@@ -28,7 +28,9 @@ for file in ./opt/kolva/EXE/Kolva.exe ./usr/bin/kolva-reg ./usr/bin/kolva-sign \
     ./usr/share/applications/kolva.desktop ./usr/share/man/man1/kolva-reg.1.gz \
     ./usr/share/man/man8/kolva-update.8.gz ./lib/systemd/system/kolva-update.service \
     ./lib/systemd/system/kolva-update.timer ./var/lib/kolva/registry/ \
-    ./usr/share/doc/kolva/copyright ./usr/share/doc/kolva/changelog.Debian.gz; do
+    ./usr/share/doc/kolva/copyright ./usr/share/doc/kolva/changelog.Debian.gz \
+    "./usr/bin/kolva -> /opt/kolva/EXE/Kolva.exe" \
+    "./usr/share/man/man1/kolva.1.gz -> Kolva.exe.1.gz"; do
     grep -q " $file\$" <<<"$contents" || fail "$file is missing"
 done
 ! grep -E 'test_|bench_|fuzz_|KolvaCore|component-standin|kolva_test_httpd|libasan|libubsan' \
