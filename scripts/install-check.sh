@@ -16,9 +16,11 @@ fail() {
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 app="$prefix/opt/kolva"
-for file in bin/kolva-reg bin/kolva-sign opt/kolva/EXE/Kolva.exe share/applications/kolva.desktop \
-    share/icons/hicolor/48x48/apps/kolva.png share/man/man1/Kolva.exe.1.gz \
-    share/man/man1/kolva-reg.1.gz share/man/man1/kolva-sign.1.gz share/man/man8/kolva-update.8.gz \
+for file in bin/kolva bin/kolva-reg bin/kolva-sign opt/kolva/EXE/Kolva.exe \
+    share/applications/kolva.desktop share/icons/hicolor/48x48/apps/kolva.png \
+    share/man/man1/Kolva.exe.1.gz share/man/man1/kolva.1.gz share/man/man1/kolva-reg.1.gz \
+    share/man/man1/kolva-sign.1.gz share/man/man8/kolva-update.8.gz \
+    share/doc/kolva/copyright share/doc/kolva/changelog.Debian.gz \
     lib/systemd/system/kolva-update.service lib/systemd/system/kolva-update.timer; do
     [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
@@ -40,12 +42,21 @@ status=0
 "$prefix/bin/kolva-sign" >/dev/null 2>"$prefix/sign.txt" || status=$?
 [ "$status" -eq 2 ] && grep -q 'kolva-sign' "$prefix/sign.txt" || fail "kolva-sign does not answer"
 
+# Runs the installed loader as $2 from the folder $1 and waits for the core it starts.
+run_loader() {
+    rm -f "$app/EXE/KolvaCore.started"
+    (cd "$1" && timeout 120 "$2" /noconnectiontest /noupdate 2>/dev/null) ||
+        fail "the installed loader, started as $2, ended with status $?"
+    for _ in $(seq 50); do
+        [ -s "$app/EXE/KolvaCore.started" ] && return
+        sleep 0.1
+    done
+    fail "the installed loader, started as $2, did not start the core"
+}
 cp "$build/tests/support/KolvaCore.exe" "$app/EXE/"
-(cd "$app/EXE" && timeout 120 ./Kolva.exe /noconnectiontest /noupdate 2>/dev/null) ||
-    fail "the installed loader ended with status $?"
-for _ in $(seq 50); do
-    [ -s "$app/EXE/KolvaCore.started" ] && break
-    sleep 0.1
-done
-[ -s "$app/EXE/KolvaCore.started" ] || fail "the installed loader did not start the core"
+run_loader "$app/EXE" ./Kolva.exe
+# The command `kolva` is a link; started through it from another folder, the loader still
+# finds its own folder.
+[ -L "$prefix/bin/kolva" ] || fail "bin/kolva is no symbolic link"
+run_loader "$prefix" bin/kolva
 echo "install-check: the installation in a temporary prefix runs"

@@ -27,7 +27,10 @@ contents=$(dpkg-deb -c "$deb")
 for file in ./opt/kolva/EXE/Kolva.exe ./usr/bin/kolva-reg ./usr/bin/kolva-sign \
     ./usr/share/applications/kolva.desktop ./usr/share/man/man1/kolva-reg.1.gz \
     ./usr/share/man/man8/kolva-update.8.gz ./lib/systemd/system/kolva-update.service \
-    ./lib/systemd/system/kolva-update.timer ./var/lib/kolva/registry/; do
+    ./lib/systemd/system/kolva-update.timer ./var/lib/kolva/registry/ \
+    ./usr/share/doc/kolva/copyright ./usr/share/doc/kolva/changelog.Debian.gz \
+    "./usr/bin/kolva -> /opt/kolva/EXE/Kolva.exe" \
+    "./usr/share/man/man1/kolva.1.gz -> Kolva.exe.1.gz"; do
     grep -q " $file\$" <<<"$contents" || fail "$file is missing"
 done
 ! grep -E 'test_|bench_|fuzz_|KolvaCore|component-standin|kolva_test_httpd|libasan|libubsan' \
@@ -38,6 +41,11 @@ for library in libqt6core6 libqt6widgets6 libcurl4 libsqlite3-0 libssl3; do
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 ! grep -q libasan <<<"$depends" || fail "depends on a sanitizer runtime"
+
+# The newest entry of the Debian changelog is this version.
+logged=$(dpkg-parsechangelog -l packaging/debian/changelog -S Version)
+[ "$logged" = "$(dpkg-deb -f "$deb" Version)" ] ||
+    fail "packaging/debian/changelog's newest entry is $logged, not the package's version"
 
 # The maintainer scripts that enable, start and stop the timer, executable as policy asks.
 control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -tvf -)
@@ -63,15 +71,19 @@ if command -v systemd-analyze >/dev/null; then
     [ -z "$verdict" ] || fail "systemd-analyze verify: $verdict"
 fi
 
-# lintian's findings are shown; an error fails the package, except these known ones: the loader's
-# installation lives under /opt by design, and the package has no copyright file and changelog
-# until the maker states the licence.
+# lintian's findings are shown, and any error or warning fails the package except these tags:
+#   dir-or-file-in-opt            the loader's installation is /opt/kolva by design: the place the
+#                                 file-system hierarchy gives a maker's add-on software, which
+#                                 Debian's own packages never use;
+#   initial-upload-closes-no-bugs the package is not uploaded to Debian, so the changelog's first
+#                                 entry has no "intent to package" bug to close (lintian names
+#                                 the tag only while the changelog has that one entry).
 if command -v lintian >/dev/null; then
     findings=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v 'with root privileges' || true)
     [ -z "$findings" ] || echo "$findings"
-    errors=$(grep '^E: ' <<<"$findings" |
-        grep -v -e ' dir-or-file-in-opt ' -e ' no-copyright-file$' -e ' no-changelog ' || true)
-    [ -z "$errors" ] || fail "lintian reports errors: $errors"
+    faults=$(grep -E '^[EW]: ' <<<"$findings" |
+        grep -vE '^[EW]: kolva: (dir-or-file-in-opt|initial-upload-closes-no-bugs)( |$)' || true)
+    [ -z "$faults" ] || fail "lintian reports errors or warnings: $faults"
 fi
 dpkg-deb -I "$deb"
 echo "package.sh: $deb is ready: sudo apt install ./$deb"

@@ -59,7 +59,7 @@ String RegUsage(const String& command) {
     String text = u"Gebruik:\n"_s;
     for (const CommandHelp& help : kCommands)
         text += u"  "_s + String::fromUtf16(help.synopsis) + u'\n';
-    return text + u"\n"_s + String::fromUtf16(kKeyHelp) +
+    return text + u"  kolva-reg --version\n\n"_s + String::fromUtf16(kKeyHelp) +
            u"Typ \"kolva-reg OPDRACHT /?\" voor de opties van een opdracht.\n"_s;
 }
 

@@ -9,11 +9,12 @@
 
 namespace {
 
-const QString kSignUsage = QStringLiteral(
-    "Gebruik: kolva-sign sign --key SLEUTEL.pem --cert CERTIFICAAT.pem [--chain KETEN.pem]..."
-    " [--timestamp URL] [--output UIT] BESTAND\n");
-const QString kVerifyUsage =
-    QStringLiteral("Gebruik: kolva-sign verify [--anchors WORTELS.pem] [--crls MAP]"
+const QString kUsage = QStringLiteral("Gebruik: ");
+const QString kSignSynopsis =
+    QStringLiteral("kolva-sign sign --key SLEUTEL.pem --cert CERTIFICAAT.pem [--chain KETEN.pem]..."
+                   " [--timestamp URL] [--output UIT] BESTAND\n");
+const QString kVerifySynopsis =
+    QStringLiteral("kolva-sign verify [--anchors WORTELS.pem] [--crls MAP]"
                    " [--timestamp-anchors TSA.pem] [--publisher NAAM] BESTAND\n");
 const QString kSignHelp = QStringLiteral(
     "\nOndertekent BESTAND (of schrijft het ondertekend naar UIT): een losse SHA-256-handtekening\n"
@@ -47,10 +48,13 @@ bool IsHelpRequest(const QString& arg) {
 // The usage of `command` (sign, verify), or of both.
 QString Usage(const QString& command) {
     if (command == QStringLiteral("sign"))
-        return kSignUsage + kSignHelp;
+        return kUsage + kSignSynopsis + kSignHelp;
     if (command == QStringLiteral("verify"))
-        return kVerifyUsage + kVerifyHelp;
-    return kSignUsage + QStringLiteral("       ") + kVerifyUsage.mid(7) +
+        return kUsage + kVerifySynopsis + kVerifyHelp;
+    // The synopses one below the other, under the first one's "Gebruik: ".
+    const QString indent(kUsage.size(), u' ');
+    return kUsage + kSignSynopsis + indent + kVerifySynopsis + indent +
+           QStringLiteral("kolva-sign --version\n") +
            QStringLiteral("Typ \"kolva-sign OPDRACHT --help\" voor de opties van een opdracht.\n");
 }
 

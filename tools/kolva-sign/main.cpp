@@ -8,5 +8,10 @@ int main(int argc, char** argv) {
         args.append(QString::fromLocal8Bit(argv[i]));
     QTextStream out(stdout);
     QTextStream err(stderr);
+    // Only as the first argument, like the commands: elsewhere it may name a file.
+    if (args.value(0) == QStringLiteral("--version")) {
+        out << "kolva-sign " << KOLVA_VERSION << "\n";
+        return 0;
+    }
     return RunSignCommand(args, out, err);
 }
