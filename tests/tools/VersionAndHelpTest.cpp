@@ -19,8 +19,9 @@ TEST(VersionAndHelp, AnsweredOnStandardOutput) {
         {KOLVA_SIGN_PROGRAM,
          {"--help"},
          "Gebruik: kolva-sign sign --key SLEUTEL.pem --cert CERTIFICAAT.pem [--chain KETEN.pem]... "
-         "[--output UIT] BESTAND\n"
-         "         kolva-sign verify [--anchors WORTELS.pem] [--publisher NAAM] BESTAND\n"
+         "[--timestamp URL] [--output UIT] BESTAND\n"
+         "         kolva-sign verify [--anchors WORTELS.pem] [--crls MAP] [--timestamp-anchors "
+         "TSA.pem] [--publisher NAAM] BESTAND\n"
          "         kolva-sign --version\n"
          "Typ \"kolva-sign OPDRACHT --help\" voor de opties van een opdracht.\n"},
     };
