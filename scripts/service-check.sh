@@ -87,8 +87,10 @@ standin="$build/tests/support/component-standin"
 ! grep -aq 'Vantu versie ' "$standin" || fail "the stand-in already holds a version text"
 
 # The machine's own hives, no display. The machine's settings as they were are put back at the
-# end with everything else.
+# end with everything else; a machine hive that was not there is removed.
 unset DISPLAY WAYLAND_DISPLAY KOLVA_REGISTRY_DIR KOLVA_COMPONENT_RECORD KOLVA_COMPONENT_HOLD
+hive=/var/lib/kolva/registry/machine.hive
+[ -e "$hive" ] && had_hive=1 || had_hive=0
 declare -A saved
 for name in UpdateServer ComponentTrustAnchors; do
     if line=$(kolva-reg query "$key" /v "$name" 2>/dev/null | grep -E "^ +$name +REG_SZ"); then
@@ -109,11 +111,14 @@ cleanup() {
             kolva-reg delete "$key" /v "$name" /f >/dev/null 2>&1 || true
         fi
     done
+    # A machine hive that the check made goes with it.
+    [ "$had_hive" = 1 ] || rm -f "$hive" "$hive-journal"
     rm -f "$exe/KolvaCore.exe" "$exe"/vantu2011.*
     [ "$had_log" = 1 ] || rm -f "$exe/Kolva.log"
     [ -z "$work" ] || rm -rf "$work"
     if [ "$made_user" = 1 ]; then
-        userdel -r "$user" 2>/dev/null || echo "service-check: the user $user stays: userdel -r $user" >&2
+        userdel -r "$user" 2>/dev/null ||
+            echo "service-check: the user $user stays: remove it with userdel -r $user" >&2
     fi
     [ "$stopped_timer" = 0 ] || systemctl start kolva-update.timer || true
 }
@@ -285,9 +290,14 @@ user_log="$home/.local/state/kolva/Kolva.log"
 [ "$status" = 0 ] || { show_log "$user_log"; fail "the loader ended with $status"; }
 [ "$(downloads)" = "$before" ] || fail "the loader of the user $user downloaded the component"
 [ "$(version_of "$exe/vantu2011.exe")" = 2011.22 ] || fail "the installed component changed"
-ran "$work/runs/3.txt" "$user" /AUTO || { show_log "$user_log"; fail "the installed component did not run"; }
+ran "$work/runs/3.txt" "$user" /AUTO ||
+    { show_log "$user_log"; fail "the installed component did not run"; }
 recorded "$user|" || fail "the core application did not start"
 [ -s "$user_log" ] || fail "the loader of the user $user wrote no log"
+# (The whole log through grep, which -q would not read to its end under pipefail.)
+iconv -f CP1252 -t UTF-8 "$user_log" |
+    grep 'wordt bijgewerkt door de systeemdienst kolva-update' >/dev/null ||
+    { show_log "$user_log"; fail "the loader of the user $user does not say who updates"; }
 [ -s "$home/.config/kolva/registry/user.hive" ] || fail "the user $user has no user hive"
 if iconv -f CP1252 -t UTF-8 "$user_log" | grep -E "$refused"; then
     fail "the loader of the user $user logged a refused write"
