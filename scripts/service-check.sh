@@ -142,12 +142,14 @@ home=$(getent passwd "$user" | cut -d: -f6)
 [ -d "$home" ] || fail "the user $user has no home"
 
 # The work folder: the authority, the server's files, the records of the stand-ins (made by the
-# stand-ins, root's and the user's alike, in a folder where both may make files) and root's user
-# hive as the service keeps it.
+# stand-ins, root's and the user's alike, in a folder where both may make files), root's user
+# hive as the service keeps it, and the user's runtime folder, which a login would give it (else
+# Qt makes /tmp/runtime-kolvacheck, which would stay).
 work=$(mktemp -d /tmp/kolva-service-check.XXXXXX)
 chmod 755 "$work"
 mkdir -p "$work/server/software/vantu" "$work/root"
 mkdir -m 1777 "$work/runs"
+install -d -m 700 -o "$user" -g "$(id -g "$user")" "$work/runtime"
 install -m 666 /dev/null "$work/runs/core.txt"
 export XDG_CONFIG_HOME="$work/root/config" XDG_STATE_HOME="$work/root/state"
 
@@ -232,13 +234,14 @@ print(u.urlopen(u.Request(sys.argv[1], method="HEAD")).headers["Content-Length"]
 [ "$length" = "$(stat -c %s "$served")" ] || fail "the server gives the component's size as $length"
 downloads() { grep -c '"GET /software/vantu/vantu2011.exe ' "$work/server.log" || true; }
 
-# The user kolvacheck as after a login, without a display: its own home and XDG defaults.
+# The user kolvacheck as after a login, without a display: its own home, its runtime folder and
+# XDG defaults otherwise.
 as_user() { # RECORD COMMAND...
     local record=$1
     shift
     setpriv --reuid="$user" --regid="$(id -g "$user")" --init-groups \
         env -i PATH=/usr/bin:/bin HOME="$home" USER="$user" LOGNAME="$user" LANG=C.UTF-8 \
-        KOLVA_COMPONENT_RECORD="$record" "$@"
+        XDG_RUNTIME_DIR="$work/runtime" KOLVA_COMPONENT_RECORD="$record" "$@"
 }
 update() { # EXPECTED-STATUS RECORD [user]: the service's command, as root unless "user" is given
     local expected=$1 record=$2 status=0
