@@ -244,8 +244,9 @@ as_user() { # RECORD COMMAND...
         XDG_RUNTIME_DIR="$work/runtime" KOLVA_COMPONENT_RECORD="$record" "$@"
 }
 update() { # EXPECTED-STATUS RECORD [user]: the service's command, as root unless "user" is given
-    local expected=$1 record=$2 status=0
+    local expected=$1 record=$2 status=0 log=$exe/Kolva.log
     if [ "${3:-}" = user ]; then
+        log=$home/.local/state/kolva/Kolva.log
         (cd / && as_user "$record" timeout 900 "$loader" --component-update) \
             >"$work/update.out" || status=$?
     else
@@ -253,7 +254,7 @@ update() { # EXPECTED-STATUS RECORD [user]: the service's command, as root unles
             >"$work/update.out" || status=$?
     fi
     if [ "$status" != "$expected" ]; then
-        show_log "$exe/Kolva.log"
+        show_log "$log"
         fail "--component-update ended with $status, not $expected: $(cat "$work/update.out")"
     fi
     [ "$(wc -l <"$work/update.out")" = 1 ] || fail "--component-update printed not one line"
