@@ -18,8 +18,9 @@
 #      logs no refused write;
 #   4. the update as root installs that newer component, a second one finds it up to date;
 #   5. with the server gone, the update ends with status 2.
-# The machine's settings are put back, the stand-ins and the user removed at the end. A running
-# kolva-update.timer is stopped for the check and started again after it.
+# The machine's settings are put back, the stand-ins and the user removed at the end (useradd and
+# userdel leave only their usual backups /etc/shadow-, /etc/gshadow-, /etc/subuid- and
+# /etc/subgid-). A running kolva-update.timer is stopped for the check and started again after it.
 #
 #     sudo scripts/service-check.sh [BUILD]
 #
