@@ -70,7 +70,8 @@ void WriteAll(const String& name, const QByteArray& bytes) {
                 "the fixture file can be written");
 }
 
-// One entry through the real log, into an empty file, compared with the entry of its message.
+// One entry through the real log, into an empty file, compared with the entry of its message as
+// the log writes it: control characters escaped, so that no text breaks a line of its own.
 void CheckLog(const String& message) {
     const String logFile = TDebug::LogFileName();
     WriteAll(logFile, QByteArray());
@@ -80,7 +81,8 @@ void CheckLog(const String& message) {
     const qsizetype end = written.indexOf(location);
     fuzz::Check(end > 0, "the entry names its location");
     const QByteArray prefix = written.left(end + location.size());
-    const QByteArray expected = foundation::logformat::Entry(prefix, rtl::ToAnsi(message));
+    const QByteArray expected =
+        foundation::logformat::Entry(prefix, rtl::ToAnsi(foundation::logformat::Escaped(message)));
     if (written != expected)
         fuzz::Fail("the log holds the entry of the message", QString::fromLatin1(expected.toHex()),
                    QString::fromLatin1(written.toHex()));
