@@ -124,15 +124,14 @@ int VantuTesterT::CheckVantuVersion(bool CheckOnline) {
     outcome_ = TVantuOutcome::voNotDownloaded;
 
     downloadStatusT status(3);
-    if (const String why =
-            vantu::UntrustedPlace(folder, {folder + kCurrentName, folder + kLegacyName});
-        !why.isEmpty()) {
+    const QStringList componentFiles{folder + kCurrentName, folder + kLegacyName};
+    if (const String why = vantu::UntrustedPlace(folder, componentFiles); !why.isEmpty()) {
         TDebug::log(QStringLiteral("Vantu wordt niet bijgewerkt en niet gestart: %s"), {why},
                     String());
         status.setValue(0);
         outcome_ = TVantuOutcome::voUntrusted;
     } else if (MayUpdateFolder(folder)) {
-        vantu::RemoveLeftoverDownloads({folder + kCurrentName, folder + kLegacyName});
+        vantu::RemoveLeftoverDownloads(componentFiles);
         Compare(status, localFile);
     }
     DoStatus(String());
@@ -191,16 +190,16 @@ void VantuTesterT::Compare(downloadStatusT& Status, const String& localFile) {
 void VantuTesterT::StartVantu(const String& fileName, const String& params) {
     StoreStartFlag(stLoader);
     const String parameters = StoredParams(params, StoreParams(params));
-    if (runner_ == TVantuRunner::vrService) {
-        TDebug::log(QStringLiteral("Vantu wordt gestart: \"%s\" %s"), {fileName, parameters},
-                    String());
+    // The service runs as root already; a user's loader notes a start without elevation.
+    const bool service = runner_ == TVantuRunner::vrService;
+    const bool noAdmin = !service && TUtility::HasParameter(QStringLiteral("NOADMIN"));
+    TDebug::log(
+        QStringLiteral("Vantu wordt gestart: \"%s\" %s%s"),
+        {fileName, parameters, noAdmin ? QStringLiteral(" (zonder beheerdersrechten)") : String()},
+        String());
+    if (service) {
         vantu::RunComponentBounded(fileName, parameters, vantu::ComponentRunTimeout());
     } else {
-        const bool noAdmin = TUtility::HasParameter(QStringLiteral("NOADMIN"));
-        TDebug::log(QStringLiteral("Vantu wordt gestart: \"%s\" %s%s"),
-                    {fileName, parameters,
-                     noAdmin ? QStringLiteral(" (zonder beheerdersrechten)") : String()},
-                    String());
         if (noAdmin)
             TUtility::WinExec(fileName, parameters, SW_SHOW);
         else
