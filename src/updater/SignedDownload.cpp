@@ -1,7 +1,7 @@
 #include "updater/SignedDownload.h"
 
+#include "platform/os/FileErrorText.h"
 #include "platform/os/FileOps.h"
-#include "platform/os/SystemError.h"
 #include "platform/os/WriteOut.h"
 
 namespace {
@@ -18,7 +18,7 @@ SignedDownload::~SignedDownload() = default;
 bool SignedDownload::open() {
     // NewOnly is O_EXCL: it also refuses a symbolic link planted in the file's place.
     if (!file_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        setErrorString(file_.errorString());
+        setErrorString(os::FileErrorText(file_));
         return false;
     }
     return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -29,7 +29,7 @@ qint64 SignedDownload::writeData(const char* data, qint64 length) {
     if (written > 0)
         written_.addData(QByteArrayView(data, written));
     if (written != length) {
-        setErrorString(file_.errorString());
+        setErrorString(os::FileErrorText(file_));
         return -1;
     }
     if (written_.size() - writeOutStarted_ >= kWriteOutStep && !startWriteOut())
@@ -39,7 +39,7 @@ qint64 SignedDownload::writeData(const char* data, qint64 length) {
 
 bool SignedDownload::startWriteOut() {
     if (!file_.flush()) {
-        setErrorString(file_.errorString());
+        setErrorString(os::FileErrorText(file_));
         return false;
     }
     const qint64 end = written_.size();
@@ -51,8 +51,8 @@ bool SignedDownload::startWriteOut() {
 bool SignedDownload::finish() {
     if (!startWriteOut())
         return false;
-    if (const quint32 error = os::WaitForWriteOut(file_.handle()); error != 0) {
-        setErrorString(os::SysErrorMessage(error));
+    if (const int error = os::WaitForWriteOut(file_.handle()); error != 0) {
+        setErrorString(os::ErrnoText(error));
         return false;
     }
     return true;
@@ -63,7 +63,7 @@ bool SignedDownload::makeExecutable() {
     if (file_.setPermissions(file_.permissions() | QFile::ExeOwner | QFile::ExeGroup |
                              QFile::ExeOther))
         return true;
-    setErrorString(file_.errorString());
+    setErrorString(os::FileErrorText(file_));
     return false;
 }
 

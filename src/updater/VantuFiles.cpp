@@ -1,6 +1,7 @@
 #include "updater/VantuFiles.h"
 
 #include "foundation/Debug.h"
+#include "platform/os/FileErrorText.h"
 #include "platform/os/Settings.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FileName.h"
@@ -26,10 +27,10 @@ using VersionNumber = std::array<quint16, 4>;
 void MakeBackup(const String& fileName, const String& backup) {
     QFile old(backup);
     if (QFileInfo::exists(backup) && !old.remove())
-        throw Exception(old.errorString());
+        throw Exception(os::FileErrorText(old));
     QFile installed(fileName);
     if (!installed.copy(backup))
-        throw Exception(installed.errorString());
+        throw Exception(os::FileErrorText(installed));
 }
 
 // The download must call itself the component asked for; a file without a version resource
@@ -95,7 +96,7 @@ void RemoveLeftoverDownloads(const QStringList& componentFiles) {
                         {leftover}, String());
         else
             TDebug::log(QStringLiteral("Kan %s niet verwijderen: %s"),
-                        {leftover, file.errorString()}, String());
+                        {leftover, os::FileErrorText(file)}, String());
     }
 }
 

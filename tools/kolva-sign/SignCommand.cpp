@@ -1,5 +1,6 @@
 #include "ComponentSigner.h"
 #include "platform/os/CodeSignature.h"
+#include "platform/os/FileErrorText.h"
 #include "platform/rtl/Exception.h"
 
 #include <QFile>
@@ -103,7 +104,8 @@ Command Parse(const QStringList& args) {
 QByteArray ReadAll(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("kan %1 niet lezen: %2").arg(fileName, file.errorString()));
+        throw Exception(
+            QStringLiteral("kan %1 niet lezen: %2").arg(fileName, os::FileErrorText(file)));
     return file.readAll();
 }
 
@@ -125,7 +127,7 @@ int Sign(const Command& command, QTextStream& out) {
     if (!save.open(QIODevice::WriteOnly) || save.write(signedFile) != signedFile.size() ||
         !save.setPermissions(QFile::permissions(command.file)) || !save.commit())
         throw Exception(
-            QStringLiteral("kan %1 niet schrijven: %2").arg(target, save.errorString()));
+            QStringLiteral("kan %1 niet schrijven: %2").arg(target, os::FileErrorText(save)));
     out << (input.timestampUrl.isEmpty() ? "Ondertekend: " : "Ondertekend met tijdstempel: ")
         << target << "\n";
     return 0;

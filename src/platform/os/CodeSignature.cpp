@@ -1,6 +1,7 @@
 #include "platform/os/CodeSignature.h"
 
 #include "platform/os/CodeSignature_p.h"
+#include "platform/os/FileErrorText.h"
 #include "platform/os/InstallPaths.h"
 #include "platform/os/Settings.h"
 
@@ -55,7 +56,7 @@ SignaturePolicy ComponentSignaturePolicy() {
 SignatureCheck VerifyCodeSignature(const String& fileName, const SignaturePolicy& policy) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        return Unreadable(QStringLiteral("bestand niet te openen: ") + file.errorString());
+        return Unreadable(QStringLiteral("bestand niet te openen: ") + FileErrorText(file));
     try {
         // The one descriptor is both parsed and hashed, so the bytes checked are the ones read.
         if (!file.isSequential()) {
@@ -64,7 +65,7 @@ SignatureCheck VerifyCodeSignature(const String& fileName, const SignaturePolicy
         }
         const QByteArray all = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            return Unreadable(QStringLiteral("bestand niet te lezen: ") + file.errorString());
+            return Unreadable(QStringLiteral("bestand niet te lezen: ") + FileErrorText(file));
         detail::MemoryBytes bytes(all);
         return detail::Verify(bytes, policy);
     } catch (const detail::EUnreadable& e) {

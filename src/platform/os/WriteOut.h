@@ -10,8 +10,8 @@ namespace os {
 // `descriptor`, without waiting for them. False when it cannot (a pipe, a file system without
 // it); nothing is lost then, the wait below still covers the bytes.
 bool StartWriteOut(int descriptor, qint64 offset, qint64 length);
-// Waits until the data written to the open file `descriptor` is on the disk. 0, or the Windows
-// error code of the failure (SystemError.h).
-quint32 WaitForWriteOut(int descriptor);
+// Waits until the data written to the open file `descriptor` is on the disk. 0, or the system
+// error number of the failure (a full disk, a device error).
+int WaitForWriteOut(int descriptor);
 
 } // namespace os

@@ -1,4 +1,3 @@
-#include "platform/os/SystemError.h"
 #include "platform/os/WriteOut.h"
 
 #include <cerrno>
@@ -11,12 +10,12 @@ bool StartWriteOut(int descriptor, qint64 offset, qint64 length) {
     return ::sync_file_range(descriptor, offset, length, SYNC_FILE_RANGE_WRITE) == 0;
 }
 
-quint32 WaitForWriteOut(int descriptor) {
+int WaitForWriteOut(int descriptor) {
     int result = 0;
     do
         result = ::fdatasync(descriptor);
     while (result != 0 && errno == EINTR);
-    return result == 0 ? 0 : WindowsErrorFromErrno(errno);
+    return result == 0 ? 0 : errno;
 }
 
 } // namespace os
