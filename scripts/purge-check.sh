@@ -7,6 +7,7 @@
 #   2. apt-get purge removes all of them and the folders /etc/kolva and /var/lib/kolva, and leaves
 #      the other package's component;
 #   3. a new installation starts without the old settings.
+#   4. /opt stays, also when nothing else lies there.
 # The package stays installed, fresh; the other package is purged.
 #
 #     sudo scripts/purge-check.sh ./kolva_<version>_<arch>.deb
@@ -76,4 +77,14 @@ apt install "$deb"
 for file in /etc/kolva/component-anchors.pem /var/lib/kolva/update/state; do
     [ ! -e "$file" ] || fail "$file came back"
 done
+
+# Alone in /opt, with a component it downloaded: remove and purge leave /opt, purge nothing in it.
+dpkg --purge kolva-purge-check-owner >/dev/null
+echo made >"$exe/vantu2011.exe"
+apt remove kolva
+[ -d /opt ] || fail "remove took /opt"
+apt purge kolva
+[ ! -e /opt/kolva ] || fail "purge left $(find /opt/kolva | tr '\n' ' ')"
+[ -d /opt ] || fail "purge took /opt"
+apt install "$deb"
 echo "purge-check: remove keeps the settings, purge takes what the product made and only that"
