@@ -7,7 +7,7 @@
 #   2. apt-get purge removes all of them and the folders /etc/kolva and /var/lib/kolva, and leaves
 #      the other package's component;
 #   3. a new installation starts without the old settings.
-#   4. /opt stays, also when nothing else lies there.
+#   4. /opt stays, also when nothing else lies there, and purge leaves no /opt/kolva.
 # The package stays installed, fresh; the other package is purged.
 #
 #     sudo scripts/purge-check.sh ./kolva_<version>_<arch>.deb
@@ -78,9 +78,8 @@ for file in /etc/kolva/component-anchors.pem /var/lib/kolva/update/state; do
     [ ! -e "$file" ] || fail "$file came back"
 done
 
-# Alone in /opt, with a component it downloaded: remove and purge leave /opt, purge nothing in it.
+# Alone in /opt: remove and purge leave /opt, and nothing in it.
 dpkg --purge kolva-purge-check-owner >/dev/null
-echo made >"$exe/vantu2011.exe"
 apt remove kolva
 [ -d /opt ] || fail "remove took /opt"
 apt purge kolva

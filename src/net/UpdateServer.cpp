@@ -2,6 +2,8 @@
 
 #include "platform/http/HttpClient.h"
 #include "platform/http/HttpErrors.h"
+#include "platform/os/FileErrorText.h"
+#include "platform/os/OpenSslErrors.h"
 #include "platform/os/Settings.h"
 
 #include <QUrl>
@@ -87,7 +89,19 @@ String SocketCause(const EHttpSocketError& e) {
     default:
         break;
     }
+    if (e.LastError() != 0)
+        return QStringLiteral("netwerkfout: ") + os::ErrnoText(e.LastError());
     return QStringLiteral("netwerkfout (%1)").arg(e.Message());
+}
+
+String TlsCause(const EHttpTlsError& e) {
+    if (e.VerifyResult() != 0)
+        return QStringLiteral("beveiligde verbinding (TLS) mislukt: het certificaat van de server "
+                              "is geweigerd: ") +
+               os::CertificateErrorText(e.VerifyResult());
+    return QStringLiteral("beveiligde verbinding (TLS) mislukt (melding van de TLS-bibliotheek: "
+                          "%1)")
+        .arg(e.Message());
 }
 
 String Cause(const std::exception& failure) {
@@ -112,12 +126,16 @@ String Cause(const std::exception& failure) {
         return QStringLiteral("de server sloot de verbinding voordat het antwoord compleet was");
     if (dynamic_cast<const EHttpAborted*>(&failure) != nullptr)
         return QStringLiteral("gestopt door de gebruiker");
-    if (dynamic_cast<const EHttpBodyTooLarge*>(&failure) != nullptr)
-        return QStringLiteral("het antwoord is groter dan toegestaan (%1)")
-            .arg(String::fromUtf8(failure.what()));
-    if (dynamic_cast<const EHttpTlsError*>(&failure) != nullptr)
-        return QStringLiteral("beveiligde verbinding (TLS) mislukt: %1")
-            .arg(String::fromUtf8(failure.what()));
+    if (const auto* tooLarge = dynamic_cast<const EHttpBodyTooLarge*>(&failure))
+        return QStringLiteral("het antwoord is groter dan de grens van %1 bytes")
+            .arg(tooLarge->Limit());
+    if (const auto* tls = dynamic_cast<const EHttpTlsError*>(&failure))
+        return TlsCause(*tls);
+    if (dynamic_cast<const EHttpBadAddress*>(&failure) != nullptr)
+        return QStringLiteral("geen geldig http- of https-adres");
+    if (const auto* stream = dynamic_cast<const EHttpStreamError*>(&failure))
+        return QStringLiteral("het antwoord kan niet worden weggeschreven: ") +
+               stream->StreamError();
     return String::fromUtf8(failure.what());
 }
 

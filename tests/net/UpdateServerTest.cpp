@@ -8,6 +8,7 @@
 #include "support/TestEnvironment.h"
 #include "support/http/LoopbackHttpProxy.h"
 #include "support/http/LoopbackHttpServer.h"
+#include "support/http/LoopbackTlsServer.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
@@ -97,6 +98,7 @@ TEST(UpdateServer, AFailedRequestSaysWhatFailedAndThroughWhichProxy) {
     using kolva::test::HttpAnswer;
     using kolva::test::LoopbackHttpServer;
     LoopbackHttpServer server(HttpAnswer::Status(404, "Not Found"));
+    kolva::test::LoopbackTlsServer tls;
     const struct {
         const char* name;
         QString url;
@@ -122,6 +124,12 @@ TEST(UpdateServer, AFailedRequestSaysWhatFailedAndThroughWhichProxy) {
         {"host in no_proxy", server.url(QStringLiteral("/software/versie.txt")), nullptr,
          QByteArray("http://127.0.0.1:1"), "localhost,127.0.0.1",
          "de server antwoordde met status 404 (HTTP/1.1 404 Not Found); geen proxy"},
+        {"no address", QStringLiteral("update.tamsolve.nl"), nullptr, std::nullopt, "",
+         "geen geldig http- of https-adres; geen proxy"},
+        {"server certificate nobody trusts", tls.url(QStringLiteral("/software/versie.txt")),
+         nullptr, std::nullopt, "",
+         "beveiligde verbinding (TLS) mislukt: het certificaat van de server is geweigerd: het "
+         "certificaat is door zichzelf ondertekend en wordt niet vertrouwd; geen proxy"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,6 +155,23 @@ TEST(UpdateServer, AFailedRequestSaysWhatFailedAndThroughWhichProxy) {
                 EXPECT_EQ(text, expected);
             EXPECT_FALSE(text.contains(QStringLiteral("geheim")));
         }
+    }
+}
+
+TEST(UpdateServer, AnAnswerOverItsLimitSaysTheLimitInDutch) {
+    kolva::test::LoopbackHttpServer server(
+        kolva::test::HttpAnswer::Status(200, "OK", QByteArray(4096, 'x')));
+    THttpClient client;
+    client.setMaxBodySize(100);
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    const QString url = server.url(QStringLiteral("/software/vantu/vantu2011.exe"));
+    try {
+        client.Get(url, sink);
+        FAIL() << "no failure";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(RequestFailure(url, e),
+                  QStringLiteral("het antwoord is groter dan de grens van 100 bytes; geen proxy"));
     }
 }
 

@@ -216,7 +216,7 @@ void THttpClient::Perform(const String& url, bool head, QIODevice* stream, const
     const QUrl address(url, QUrl::StrictMode);
     const String scheme = address.scheme().toLower();
     if (!address.isValid() || address.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
-        throw EHttpError(Format(QStringLiteral("Invalid HTTP address '%s'"), {url}));
+        throw EHttpBadAddress(Format(QStringLiteral("Invalid HTTP address '%s'"), {url}));
     if (stream != nullptr && !stream->isWritable())
         throw EHttpError(QStringLiteral("The stream for the answer is not open for writing."));
 
@@ -361,8 +361,12 @@ void THttpClient::Perform(const String& url, bool head, QIODevice* stream, const
                                                                          : TFailure::sfTransfer;
         throw EHttpSocketError(int(osError), message, failure);
     }
+    case CURLE_PEER_FAILED_VERIFICATION: {
+        long verifyResult = 0;
+        curl.easy_getinfo(e, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+        throw EHttpTlsError(CurlText(result, t.errorBuffer), int(verifyResult));
+    }
     case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
     case CURLE_SSL_CACERT_BADFILE:
@@ -386,10 +390,12 @@ void THttpClient::Perform(const String& url, bool head, QIODevice* stream, const
             QStringLiteral("Connection closed before the whole answer arrived."));
     case CURLE_WRITE_ERROR:
         if (!t.tooLarge.isEmpty())
-            throw EHttpBodyTooLarge(t.tooLarge);
+            throw EHttpBodyTooLarge(t.tooLarge, t.maxBody);
         if (t.streamFailed)
-            throw EHttpError(Format(QStringLiteral("Cannot write the answer to the stream: %s"),
-                                    {t.streamError}));
+            throw EHttpStreamError(
+                Format(QStringLiteral("Cannot write the answer to the stream: %s"),
+                       {t.streamError}),
+                t.streamError);
         break;
     default:
         break;

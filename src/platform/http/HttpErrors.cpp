@@ -6,3 +6,12 @@ EHttpProtocolError::EHttpProtocolError(int errorCode, const String& message,
 
 EHttpSocketError::EHttpSocketError(int lastError, const String& message, TFailure failure)
     : EHttpError(message), lastError_(lastError), failure_(failure) {}
+
+EHttpTlsError::EHttpTlsError(const String& message, int verifyResult)
+    : EHttpError(message), verifyResult_(verifyResult) {}
+
+EHttpBodyTooLarge::EHttpBodyTooLarge(const String& message, qint64 limit)
+    : EHttpError(message), limit_(limit) {}
+
+EHttpStreamError::EHttpStreamError(const String& message, const String& streamError)
+    : EHttpError(message), streamError_(streamError) {}

@@ -4,7 +4,7 @@
 //   EHttpSocketError   - the socket layer failed: refused, unreachable, name not found, reset;
 //   any other EHttpError - read or connect time-out, a connection closed without (a whole)
 //                          answer, an aborted call, a body over its limit, a bad address, a
-//                          stream that could not be written.
+//                          stream that could not be written, TLS; each of its own class below.
 
 #include "platform/rtl/Exception.h"
 
@@ -60,8 +60,42 @@ KOLVA_DECLARE_EXCEPTION(EHttpConnectTimeout, EHttpError)
 // The server closed the connection without an answer, or before the announced body was complete.
 KOLVA_DECLARE_EXCEPTION(EHttpConnectionClosed, EHttpError)
 // The secure connection could not be made or trusted (an https address): handshake, certificate.
-KOLVA_DECLARE_EXCEPTION(EHttpTlsError, EHttpError)
+class EHttpTlsError : public EHttpError {
+public:
+    // `verifyResult` is the result of checking the server's certificate (OpenSSL's
+    // X509_V_ERR_* code) when that check refused it, else 0.
+    explicit EHttpTlsError(const String& message, int verifyResult = 0);
+    String ClassName() const override { return QStringLiteral("EHttpTlsError"); }
+
+    int VerifyResult() const { return verifyResult_; }
+
+private:
+    int verifyResult_;
+};
 // The call was stopped through THttpClient::Abort.
 KOLVA_DECLARE_EXCEPTION(EHttpAborted, EHttpError)
-// The body grew past THttpClient::MaxBodySize or past the length the server announced.
-KOLVA_DECLARE_EXCEPTION(EHttpBodyTooLarge, EHttpError)
+// The body grew past THttpClient::MaxBodySize, Limit() bytes.
+class EHttpBodyTooLarge : public EHttpError {
+public:
+    EHttpBodyTooLarge(const String& message, qint64 limit);
+    String ClassName() const override { return QStringLiteral("EHttpBodyTooLarge"); }
+
+    qint64 Limit() const { return limit_; }
+
+private:
+    qint64 limit_;
+};
+// The address given is no http or https address with a host.
+KOLVA_DECLARE_EXCEPTION(EHttpBadAddress, EHttpError)
+// The answer could not be written to the caller's stream; StreamError() is the stream's own
+// reason (its errorString).
+class EHttpStreamError : public EHttpError {
+public:
+    EHttpStreamError(const String& message, const String& streamError);
+    String ClassName() const override { return QStringLiteral("EHttpStreamError"); }
+
+    const String& StreamError() const { return streamError_; }
+
+private:
+    String streamError_;
+};
