@@ -2,7 +2,7 @@
 
 #include "platform/http/HttpClient.h"
 #include "platform/http/HttpErrors.h"
-#include "platform/os/Settings.h"
+#include "platform/registry/Settings.h"
 
 #include <QUrl>
 #include <cerrno>

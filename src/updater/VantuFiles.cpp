@@ -1,7 +1,7 @@
 #include "updater/VantuFiles.h"
 
 #include "foundation/Debug.h"
-#include "platform/os/Settings.h"
+#include "platform/registry/Settings.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FileName.h"
 #include "updater/ComponentIdentity.h"

@@ -1,6 +1,6 @@
 #include "ComponentSigner.h"
-#include "platform/os/CodeSignature.h"
 #include "platform/rtl/Exception.h"
+#include "platform/signing/CodeSignature.h"
 
 #include <QFile>
 #include <QHash>
