@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Checks that the sources below SRC_ROOT keep the layering of the design:
 #   platform/rtl  uses nothing of ours
-#   platform/os   uses platform/rtl
+#   platform/os, platform/registry, platform/versioninfo  use platform/rtl
+#   platform/signing   uses platform/rtl, platform/os (file errors) and platform/registry (its settings)
+#   platform/accounts  uses platform/rtl, platform/os and platform/registry
 #   platform/gui, platform/http, platform/ado  use platform/rtl and platform/os
+#                 (with DEPS_MAP, a platform folder uses those only where its library links theirs)
 #   foundation    uses platform/*
 #   net, updater, xml, objects, database, enums (and any other folder with a library)  use
 #                 foundation and platform/*, and each other only where their library links the
@@ -15,7 +18,7 @@
 # usage: check-layers.sh SRC_ROOT [DEPS_MAP]
 # DEPS_MAP has a line per folder: the folder, then every folder whose library it links, directly
 # or through others (the build writes it, see cmake/KolvaLayering.cmake). Without it no folder
-# above foundation may use another.
+# above foundation may use another, and the platform folders use each other as the design allows.
 # Prints each violation as "file:line: what" (file relative to SRC_ROOT) and exits 1 when there
 # is any, 2 on wrong usage.
 set -euo pipefail
@@ -40,6 +43,10 @@ awk -v map="$map" '
 BEGIN {
     platform["platform/rtl"] = " "
     platform["platform/os"] = " platform/rtl "
+    platform["platform/registry"] = " platform/rtl "
+    platform["platform/versioninfo"] = " platform/rtl "
+    platform["platform/signing"] = " platform/rtl platform/os platform/registry "
+    platform["platform/accounts"] = " platform/rtl platform/os platform/registry "
     platform["platform/gui"] = " platform/rtl platform/os "
     platform["platform/http"] = " platform/rtl platform/os "
     platform["platform/ado"] = " platform/rtl platform/os "
@@ -76,13 +83,16 @@ function mayUse(from, to) {
     if (from == to || from == "loader")
         return 1
     if (from in platform)
-        return index(platform[from], " " to " ") > 0
+        return index(platform[from], " " to " ") > 0 && (map == "" || linksTo(from, to))
     if (to in platform)
         return 1
     if (from == "foundation" || to == "loader")
         return 0
     if (to == "foundation")
         return 1
+    return linksTo(from, to)
+}
+function linksTo(from, to) {
     return (from in linked) && index(linked[from], " " to " ") > 0
 }
 function report(what) {

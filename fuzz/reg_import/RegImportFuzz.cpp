@@ -6,7 +6,7 @@
 #include "FuzzCheck.h"
 #include "RegCommands.h"
 #include "RegFile.h"
-#include "platform/os/Registry.h"
+#include "platform/registry/Registry.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "database/DatabaseConnectie.h"
 #include "foundation/u_Utility.h"
-#include "platform/os/Registry.h"
+#include "platform/registry/Registry.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/FileName.h"
 #include "platform/rtl/StringList.h"

@@ -2,8 +2,8 @@
 
 #include "foundation/u_Utility.h"
 #include "platform/ado/ConnectionString.h"
-#include "platform/os/Registry.h"
-#include "platform/os/Settings.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/Settings.h"
 #include "platform/rtl/FileName.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "foundation/UtilityPaths.h"
 #include "platform/os/Shell.h"
-#include "platform/os/VersionResource.h"
+#include "platform/versioninfo/VersionResource.h"
 
 quintptr TUtilityStart::WinExec(const String& fileName, int visibility) {
     return WinExec(fileName, String(), visibility);

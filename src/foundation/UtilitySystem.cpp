@@ -1,8 +1,8 @@
 #include "foundation/UtilitySystem.h"
 
 #include "platform/os/HostIdentity.h"
-#include "platform/os/Registry.h"
 #include "platform/os/UserIdentity.h"
+#include "platform/registry/Registry.h"
 #include "platform/rtl/FileName.h"
 
 #include <QDir>

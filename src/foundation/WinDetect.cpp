@@ -1,7 +1,7 @@
 #include "foundation/WinDetect.h"
 
-#include "platform/os/Registry.h"
 #include "platform/os/SystemInfo.h"
+#include "platform/registry/Registry.h"
 #include "platform/rtl/Exception.h"
 
 #include <mutex>

@@ -6,7 +6,7 @@
 #include "loader/StartEntry.h"
 #include "net/u_InternetTester.h"
 #include "platform/os/FileOps.h"
-#include "platform/os/Settings.h"
+#include "platform/registry/Settings.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FileName.h"
 #include "platform/rtl/Format.h"

@@ -3,8 +3,8 @@
 #include "platform/http/HttpClient.h"
 #include "platform/http/HttpErrors.h"
 #include "platform/os/FileErrorText.h"
-#include "platform/os/OpenSslErrors.h"
-#include "platform/os/Settings.h"
+#include "platform/registry/Settings.h"
+#include "platform/signing/OpenSslErrors.h"
 
 #include <QUrl>
 #include <cerrno>

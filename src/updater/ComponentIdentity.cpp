@@ -1,7 +1,7 @@
 #include "updater/ComponentIdentity.h"
 
-#include "platform/os/VersionResource.h"
 #include "platform/rtl/FileName.h"
+#include "platform/versioninfo/VersionResource.h"
 
 namespace vantu {
 namespace {

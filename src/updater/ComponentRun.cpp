@@ -3,8 +3,8 @@
 #include "foundation/Debug.h"
 #include "foundation/UtilityProcess.h"
 #include "platform/os/ChildProcess.h"
-#include "platform/os/Settings.h"
 #include "platform/os/Shell.h"
+#include "platform/registry/Settings.h"
 #include "platform/rtl/FileName.h"
 
 namespace vantu {

@@ -6,8 +6,8 @@
 // and finish() waits until all of it is there: a component put in place survives a power cut, and
 // the wait at the end is short.
 
-#include "platform/os/SignatureStream.h"
 #include "platform/rtl/String.h"
+#include "platform/signing/SignatureStream.h"
 
 #include <QFile>
 #include <QIODevice>

@@ -2,7 +2,7 @@
 
 #include "foundation/Debug.h"
 #include "platform/os/FileErrorText.h"
-#include "platform/os/Settings.h"
+#include "platform/registry/Settings.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FileName.h"
 #include "updater/ComponentIdentity.h"

@@ -2,7 +2,7 @@
 // VantuTesterT: brings the companion component Vantu up to date from the update web server and
 // runs it. The installed file counts as current when it has exactly the size the server
 // announces for its vantu2011.exe; a differing one is downloaded on a worker thread, installed
-// only when its code signature is valid for the expected publisher (platform/os/
+// only when its code signature is valid for the expected publisher (platform/signing/
 // CodeSignature.h) and it is not an older version than the installed one, and the previous
 // file kept as "<file>.bak" (no backup, no update). A first installation gets the current
 // generation only. The component is then started with "/AUTO /INIT" after an update, "/AUTO"

@@ -1,6 +1,6 @@
 #include "updater/u_VantuPrep.h"
 
-#include "platform/os/Registry.h"
+#include "platform/registry/Registry.h"
 
 namespace {
 

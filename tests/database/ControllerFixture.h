@@ -6,7 +6,7 @@
 #include "foundation/Debug.h"
 #include "foundation/u_Utility.h"
 #include "platform/gui/MessageBox.h"
-#include "platform/os/Registry.h"
+#include "platform/registry/Registry.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

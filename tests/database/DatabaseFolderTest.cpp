@@ -1,4 +1,4 @@
-#include "platform/os/Registry.h"
+#include "platform/registry/Registry.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

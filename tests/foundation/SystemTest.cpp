@@ -1,6 +1,6 @@
 #include "foundation/Debug.h"
 #include "foundation/u_Utility.h"
-#include "platform/os/Registry.h"
+#include "platform/registry/Registry.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbDisplay.h"
 

@@ -3,7 +3,7 @@
 
 #include "foundation/UtilityCredentials_p.h"
 #include "foundation/u_Utility.h"
-#include "platform/os/Registry.h"
+#include "platform/registry/Registry.h"
 #include "platform/rtl/Exception.h"
 #include "support/TestEnvironment.h"
 

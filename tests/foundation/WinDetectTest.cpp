@@ -1,5 +1,5 @@
 #include "foundation/u_Utility.h"
-#include "platform/os/Registry.h"
+#include "platform/registry/Registry.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>

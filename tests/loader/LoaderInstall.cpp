@@ -1,6 +1,6 @@
 #include "loader/LoaderInstall.h"
 
-#include "platform/os/Registry.h"
+#include "platform/registry/Registry.h"
 #include "platform/rtl/CodePage.h"
 #include "support/TestEnvironment.h"
 

@@ -3,7 +3,7 @@
 // the folder, which runs what is installed.
 
 #include "loader/ComponentFixture.h"
-#include "platform/os/RegistryFixture.h"
+#include "platform/registry/RegistryFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "loader/fMain.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/MessageBox.h"
-#include "platform/os/Registry.h"
+#include "platform/registry/Registry.h"
 #include "platform/rtl/StringList.h"
 #include "support/TestEnvironment.h"
 #include "updater/u_VantuChecker.h"

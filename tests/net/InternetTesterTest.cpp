@@ -2,7 +2,7 @@
 // injected where the answer depends on the 15-second limit.
 
 #include "net/u_InternetTester.h"
-#include "platform/os/Registry.h"
+#include "platform/registry/Registry.h"
 #include "support/TestEnvironment.h"
 #include "support/http/LoopbackHttpProxy.h"
 

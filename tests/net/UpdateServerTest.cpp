@@ -4,7 +4,7 @@
 #include "net/UpdateServer.h"
 
 #include "platform/http/HttpClient.h"
-#include "platform/os/Registry.h"
+#include "platform/registry/Registry.h"
 #include "support/TestEnvironment.h"
 #include "support/http/LoopbackHttpProxy.h"
 #include "support/http/LoopbackHttpServer.h"

@@ -1,7 +1,7 @@
 // kolva-reg as administrators run it: a real child process over a temporary registry.
 
 #include "RegFile.h"
-#include "platform/os/RegistryFixture.h"
+#include "platform/registry/RegistryFixture.h"
 #include "platform/rtl/StringList.h"
 #include "support/TestEnvironment.h"
 

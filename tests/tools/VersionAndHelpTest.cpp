@@ -26,7 +26,7 @@ TEST(VersionAndHelp, AnsweredOnStandardOutput) {
          "Typ \"kolva-sign OPDRACHT --help\" voor de opties van een opdracht.\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.program + (" " + c.args.join(' ').toStdString()));
+        SCOPED_TRACE((QStringList{QString::fromUtf8(c.program)} + c.args).join(' ').toStdString());
         QProcess p;
         p.start(QString::fromUtf8(c.program), c.args);
         ASSERT_TRUE(p.waitForFinished(120000));

@@ -1,8 +1,8 @@
 // The check as a program of its own (vantu-check) sees it: with the loader's switches on its
 // command line, and killed at any moment.
 
-#include "platform/os/CodeSignature.h"
-#include "platform/os/Registry.h"
+#include "platform/registry/Registry.h"
+#include "platform/signing/CodeSignature.h"
 #include "support/TestEnvironment.h"
 #include "support/http/LoopbackHttpServer.h"
 #include "support/updater/SignedComponents.h"

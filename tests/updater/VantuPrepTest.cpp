@@ -1,4 +1,4 @@
-#include "platform/os/RegistryFixture.h"
+#include "platform/registry/RegistryFixture.h"
 #include "updater/u_VantuPrep.h"
 
 #include <QFile>

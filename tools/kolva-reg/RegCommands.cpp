@@ -2,7 +2,7 @@
 
 #include "RegFile.h"
 #include "RegUsage.h"
-#include "platform/os/RegistryBatch.h"
+#include "platform/registry/RegistryBatch.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
 

@@ -1,6 +1,6 @@
 #include "RegFile.h"
 
-#include "platform/os/RegistryBatch.h"
+#include "platform/registry/RegistryBatch.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Format.h"
 

@@ -2,7 +2,7 @@
 // Registry key names as administrators type them, and regedit's .reg file format
 // ("Windows Registry Editor Version 5.00", and the older 8-bit "REGEDIT4" for import).
 
-#include "platform/os/Registry.h"
+#include "platform/registry/Registry.h"
 
 #include <optional>
 #include <vector>

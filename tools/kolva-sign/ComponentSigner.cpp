@@ -1,10 +1,10 @@
 #include "ComponentSigner.h"
 
 #include "TimestampClient.h"
-#include "platform/os/CodeSignature.h"
-#include "platform/os/OpenSslErrors.h"
-#include "platform/os/OpenSslHandles.h"
 #include "platform/rtl/Exception.h"
+#include "platform/signing/CodeSignature.h"
+#include "platform/signing/OpenSslErrors.h"
+#include "platform/signing/OpenSslHandles.h"
 
 #include <QDateTime>
 #include <QFile>

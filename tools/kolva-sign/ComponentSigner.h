@@ -1,6 +1,6 @@
 #pragma once
 // kolva-sign: the maker's tool that signs a component file in the appended form that the loader
-// checks before it installs or runs a download (platform/os/CodeSignature.h):
+// checks before it installs or runs a download (platform/signing/CodeSignature.h):
 //   kolva-sign sign   --key KEY.pem --cert CERT.pem [--chain CHAIN.pem]... [--timestamp URL]
 //                     [--output OUT] FILE
 //   kolva-sign verify [--anchors ROOTS.pem] [--crls FOLDER] [--timestamp-anchors TSA.pem]

@@ -1,7 +1,7 @@
 #include "ComponentSigner.h"
-#include "platform/os/CodeSignature.h"
 #include "platform/os/FileErrorText.h"
 #include "platform/rtl/Exception.h"
+#include "platform/signing/CodeSignature.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,9 +1,9 @@
 #include "TimestampClient.h"
 
 #include "platform/http/HttpClient.h"
-#include "platform/os/OpenSslErrors.h"
-#include "platform/os/OpenSslHandles.h"
 #include "platform/rtl/Exception.h"
+#include "platform/signing/OpenSslErrors.h"
+#include "platform/signing/OpenSslHandles.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 #pragma once
 // kolva-sign's client of an RFC 3161 time-stamping authority: the token that the loader checks
-// (platform/os/CodeSignature.h) is asked for the signature value of a fresh signature.
+// (platform/signing/CodeSignature.h) is asked for the signature value of a fresh signature.
 
 #include <QByteArray>
 #include <QString>

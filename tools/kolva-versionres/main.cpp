@@ -8,8 +8,8 @@
 // The file is only rewritten when its contents change, so an unchanged version costs no
 // rebuild.
 
-#include "platform/os/VersionResource.h"
 #include "platform/rtl/Exception.h"
+#include "platform/versioninfo/VersionResource.h"
 
 #include <QFile>
 #include <QMap>

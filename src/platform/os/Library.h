@@ -1,12 +1,14 @@
 #pragma once
 // Loading a library by its Windows name and finding its exports, as LoadLibrary and
-// GetProcAddress do. The security libraries "Secur32.dll" and "security.dll" are built into this
-// program (the in-process NTLM provider); any other name is a shared object found the way
+// GetProcAddress do. A name the program has a built-in library for gives that one (a program that
+// links kolva_security_library has the security libraries "Secur32.dll" and "security.dll" of the
+// in-process NTLM provider, platform/accounts); any other name is a shared object found the way
 // dlopen finds it.
 
 #include "platform/rtl/String.h"
 
 #include <memory>
+#include <span>
 
 namespace os {
 
@@ -30,7 +32,16 @@ public:
     void* Export(const char* symbol) const;
 
     // A library built into this program, with its one export.
-    struct Builtin;
+    struct Builtin {
+        const char* name; // the file name Load answers to, compared without regard to case
+        const char* exportName;
+        void* address;
+    };
+    // Makes `builtins` loadable by their names from now on, before any shared object of the
+    // name. The table must live as long as the process (static storage): loaded libraries keep
+    // pointing into it. The facility that carries a built-in library adds it once, when the
+    // program starts, so that which ones a program has follows from what it links.
+    static void AddBuiltins(std::span<const Builtin> builtins);
 
 private:
     Library(void* handle, const Builtin* builtin) : handle_(handle), builtin_(builtin) {}

@@ -1,9 +1,10 @@
 #include "platform/os/Library.h"
-#include "platform/os/NtlmPackage_p.h"
 #include "platform/rtl/FileName.h"
 
 #include <QFile>
 #include <dlfcn.h>
+#include <mutex>
+#include <vector>
 
 namespace os {
 
@@ -19,31 +20,38 @@ void NoteFailure(quint32 error, bool fromLoader) {
     lastErrorText = text != nullptr ? String::fromLocal8Bit(text) : String();
 }
 
-} // namespace
-
-struct Library::Builtin {
-    const char* name;
-    const char* exportName;
-    void* address;
+struct Builtins {
+    std::mutex mutex;
+    std::vector<const Library::Builtin*> entries;
 };
 
-namespace {
+// Filled while the program starts, by the facilities it links; read by every Load after.
+Builtins& builtins() {
+    static Builtins table;
+    return table;
+}
 
-// Programs ask for the security library by either of its Windows names.
-const Library::Builtin kBuiltins[] = {
-    {"secur32.dll", "InitSecurityInterfaceA",
-     reinterpret_cast<void*>(&ntlm::InitSecurityInterfaceA)},
-    {"security.dll", "InitSecurityInterfaceA",
-     reinterpret_cast<void*>(&ntlm::InitSecurityInterfaceA)},
-};
+const Library::Builtin* findBuiltin(const String& fileName) {
+    Builtins& table = builtins();
+    const std::lock_guard lock(table.mutex);
+    for (const Library::Builtin* builtin : table.entries)
+        if (fileName.compare(QLatin1String(builtin->name), Qt::CaseInsensitive) == 0)
+            return builtin;
+    return nullptr;
+}
 
 } // namespace
+
+void Library::AddBuiltins(std::span<const Builtin> added) {
+    Builtins& table = builtins();
+    const std::lock_guard lock(table.mutex);
+    for (const Builtin& builtin : added)
+        table.entries.push_back(&builtin);
+}
 
 std::unique_ptr<Library> Library::Load(const String& name) {
-    const String fileName = rtl::ExtractFileName(name);
-    for (const Builtin& builtin : kBuiltins)
-        if (fileName.compare(QLatin1String(builtin.name), Qt::CaseInsensitive) == 0)
-            return std::unique_ptr<Library>(new Library(nullptr, &builtin));
+    if (const Builtin* builtin = findBuiltin(rtl::ExtractFileName(name)))
+        return std::unique_ptr<Library>(new Library(nullptr, builtin));
     void* handle = dlopen(QFile::encodeName(name).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         NoteFailure(WinError::ModNotFound, true);

@@ -1,7 +1,6 @@
 #include "platform/os/SecretBytes.h"
 
 #include <cstring>
-#include <openssl/crypto.h>
 #include <utility>
 
 namespace os {
@@ -33,8 +32,9 @@ void SecretBytes::clear() {
 }
 
 void WipeMemory(void* data, qsizetype size) {
+    // The C library's wipe, which the compiler may not drop as a dead store.
     if (data && size > 0)
-        OPENSSL_cleanse(data, size_t(size));
+        explicit_bzero(data, size_t(size));
 }
 
 } // namespace os

@@ -1,9 +1,8 @@
-// Single-file operations with the Windows rules, the desktop's trash, and the security library
-// loader, on real files in a temporary folder.
+// Single-file operations with the Windows rules and the desktop's trash, on real files in a
+// temporary folder.
 
 #include "platform/os/FileOps.h"
 
-#include "platform/os/Library.h"
 #include "platform/os/SystemError.h"
 #include "platform/os/Trash.h"
 #include "support/TestEnvironment.h"
@@ -181,22 +180,6 @@ TEST_F(Trash, OtherFileSystemsHaveTheirOwnTrash) {
     EXPECT_TRUE(info.startsWith("[Trash Info]\nPath=" + QFile::encodeName(name) + "/a.txt\n"))
         << info.constData();
     EXPECT_FALSE(QFile::exists(trash("files/a.txt"))) << "not in the home trash";
-}
-
-TEST(Library, BuiltInSecurityLibrariesAndSharedObjects) {
-    for (const char* name : {"Secur32.dll", "security.dll", "C:\\WINDOWS\\system32\\SECUR32.DLL"}) {
-        const auto library = os::Library::Load(QString::fromLatin1(name).replace(u'\\', u'/'));
-        ASSERT_TRUE(library) << name;
-        EXPECT_TRUE(library->Export("InitSecurityInterfaceA")) << name;
-        EXPECT_FALSE(library->Export("InitSecurityInterfaceW")) << name;
-        EXPECT_EQ(os::LastLibraryError(), os::WinError::ProcNotFound);
-    }
-    EXPECT_FALSE(os::Library::Load(QStringLiteral("missing-library.so")));
-    EXPECT_EQ(os::LastLibraryError(), os::WinError::ModNotFound);
-    const auto nosec = os::Library::Load(kolva::test::HelperProgram(QStringLiteral("nosec.so")));
-    ASSERT_TRUE(nosec);
-    EXPECT_TRUE(nosec->Export("KolvaNoSecurity"));
-    EXPECT_FALSE(nosec->Export("InitSecurityInterfaceA"));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // Round i creates HKCU\KEY\NAME, writes NAME_i to HKCU\KEY, and in one batch NAME_i to
 // HKLM\KEY and HKCU\KEY\NAME. Exits 1 with the message on the first failure.
 
-#include "platform/os/RegistryBatch.h"
+#include "platform/registry/RegistryBatch.h"
 
 #include <cstdio>
 

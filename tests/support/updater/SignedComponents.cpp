@@ -1,6 +1,6 @@
 #include "support/updater/SignedComponents.h"
 
-#include "platform/os/VersionResource.h"
+#include "platform/versioninfo/VersionResource.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "support/updater/ThrowawayCa.h"
 
-#include "platform/os/CodeSignature.h"
-#include "platform/os/OpenSslHandles.h"
+#include "platform/signing/CodeSignature.h"
+#include "platform/signing/OpenSslHandles.h"
 #include "support/TestEnvironment.h"
 
 #include <QProcess>

@@ -1,0 +1,2 @@
+// The registry, which the account check stands on, reaching into the account check.
+#include "platform/accounts/NtlmAccountStore.h"
