@@ -1,7 +1,8 @@
 # Doxygen's input filter for the headers of src/: the headers document their declarations with
 # plain // comments, which this turns into Doxygen's, so that they read as the reference.
 #
-#   - the comment block that opens a header (after #pragma once) documents the file;
+#   - the comment block that opens a header (after #pragma once) documents the file, and the
+#     class it opens with ("TXNode: a small tree ...") when that class has no comment of its own;
 #   - a comment on lines of its own at file, namespace, class or enum scope documents what follows;
 #   - a comment after a member or enumerator (`int count; // ...`) documents that member;
 #   - comments inside function bodies and after closing braces stay ordinary comments.
@@ -17,6 +18,13 @@ BEGIN {
     seenCode = 0 # a declaration or #include came before: the file's opening comment is over
     fileComment = 0 # inside the opening comment block
     closing = "" # inside a quote of the comment, the backtick or double quote that ends it
+    subject = "" # the class the opening comment names first
+    heldBlank = 0 # a blank line not yet printed: before the subject's class it carries its doc
+}
+
+FNR == 1 {
+    header = FILENAME
+    sub(/^(.*\/)?src\//, "", header) # "xml/xnode.h", as Doxygen names the file
 }
 
 # The text of a comment with Doxygen's and HTML's special characters escaped, outside backticks
@@ -77,6 +85,17 @@ function trackBraces(code, i, c) {
 
 {
     line = $0
+    if (heldBlank) {
+        heldBlank = 0
+        if (subject != "" && line ~ ("^(class|struct) " subject "([^A-Za-z0-9_;]|$)") && line !~ /;[ \t]*$/)
+            print "/// \\copydoc " header
+        else
+            print ""
+    }
+    if (line ~ /^[ \t]*$/ && depth == 0 && seenCode) {
+        heldBlank = 1
+        next
+    }
     if (line !~ /^[ \t]*\/\//)
         closing = "" # a comment's quotes end with it
     # Split the line into code and comment, outside string and character literals.
@@ -122,6 +141,8 @@ function trackBraces(code, i, c) {
         if (!seenCode && (fileComment || line ~ /^\/\//)) {
             if (!fileComment) {
                 fileComment = 1
+                if (match(text, /^[A-Z][A-Za-z0-9_]*:/))
+                    subject = substr(text, 1, RLENGTH - 1)
                 print prefix "/// " escapeText(text) " \\file"
                 next
             }
@@ -152,4 +173,9 @@ function trackBraces(code, i, c) {
         next
     }
     print line
+}
+
+END {
+    if (heldBlank)
+        print ""
 }
