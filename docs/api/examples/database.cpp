@@ -3,15 +3,19 @@
 
 #include "database/DatabaseConnectie.h"
 
-int DatabaseVersion() {
+int CustomerCount() {
     //! [example]
     // The data source <prefix>kantoorDatabase when it is registered, else the file
     // GetDatabaseFolder() + "kantoorDatabase.mdb".
     TControllerDB database(QStringLiteral("kantoorDatabase"), false, String());
-    database.GetVersion(); // the table Version
+    database.GetVersion(); // DBversion and DBversionstring, from the table Version
+    if (database.DBversion < 40)
+        throw EKolvaDBError(
+            QStringLiteral("Databaseversie %1 is te oud.").arg(database.DBversionstring));
+
     ado::RecordsetPtr rows = database.OpenQuery(QStringLiteral("SELECT COUNT(*) AS n FROM klant"));
-    const int customers = rows->Fields().Item(0).Value.AsInteger();
+    const int customers = rows->Fields().Item(QStringLiteral("n")).Value.AsInteger();
     database.CloseQuery(rows);
-    return database.DBversion * 1000000 + customers;
+    return customers;
     //! [example]
 }

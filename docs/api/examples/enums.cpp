@@ -2,12 +2,13 @@
 
 #include "enums/EnumerationTexts.h"
 
-String FrequencyText(int value) {
+// Whether the stored value and the text a user chose are the same payment frequency.
+bool IsChosenFrequency(int stored, QStringView chosen) {
     //! [example]
-    // The text of a value: "Kwartaal" for 3.
-    const std::optional<String> text = enumerationText(PaymentFrequencyTexts, value);
-    // And back: 1 for "Maand"; nothing for a text that is not in the table.
-    const std::optional<int> monthly = enumerationValue(PaymentFrequencyTexts, u"Maand");
-    return text.value_or(QStringLiteral("onbekend (%1)").arg(monthly.value_or(0)));
+    // The text of a value, "Kwartaal" for 3; nothing for a value that no row has.
+    const std::optional<String> text = enumerationText(PaymentFrequencyTexts, stored);
+    // The value of a text, 1 for "Maand"; nothing for a text that no row has (case counts).
+    const std::optional<int> value = enumerationValue(PaymentFrequencyTexts, chosen);
+    return text && value == stored;
     //! [example]
 }

@@ -4,6 +4,7 @@
 #include "platform/os/Settings.h"
 #include "platform/os/VersionResource.h"
 
+// Keeps the file last opened for the user; answers the update server and the loader's version.
 String RememberAndReport(const String& fileName) {
     //! [example]
     // The user's own value, in HKEY_CURRENT_USER.

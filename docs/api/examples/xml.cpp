@@ -23,7 +23,7 @@ private:
 };
 //! [published class]
 
-int CopyAdvice() {
+bool CopyAdvice() {
     //! [example]
     TAdvice advice;
     advice.setNumber(12);
@@ -38,7 +38,8 @@ int CopyAdvice() {
     // The same text as a node tree.
     TXNode root;
     root.setXML(TUtility::ObjectToXML(&advice, false));
-    const int number = root.IndexByName(QStringLiteral("NUMBER"));
-    return rtl::StrToInt(root.ChildNode(number)->Body()) + copy.Number(); // 24
+    const int number = root.IndexByName(QStringLiteral("NUMBER")); // -1 without one
+    return copy.Client() == "Jansen" && number >= 0 &&
+           root.ChildNode(number)->Body() == QStringLiteral("12");
     //! [example]
 }
