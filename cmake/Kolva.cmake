@@ -8,15 +8,29 @@ if(KOLVA_SANITIZE)
     add_link_options(${KOLVA_SANITIZER_FLAGS})
 endif()
 
-# kolva_add_library(<name> SOURCES ... [DEPS ...])
+include(${CMAKE_CURRENT_LIST_DIR}/KolvaExport.cmake)
+
+# kolva_add_library(<name> [INTERNAL] SOURCES ... [DEPS ...])
 # A static library named kolva_<name>, whose headers are included as "<folder>/<file>.h"
-# relative to src/.
+# relative to src/. The headers of its folder, except the folder-private *_p.h, are its
+# interface: they are installed with it for the family's other programs, which link it as
+# Kolva::<name> (cmake/KolvaExport.cmake). INTERNAL marks a library that only a program of this
+# tree links (the loader's window): it is neither installed nor exported.
 function(kolva_add_library name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "INTERNAL" "" "SOURCES;DEPS" ${ARGN})
     add_library(kolva_${name} STATIC ${ARG_SOURCES})
-    target_include_directories(kolva_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_include_directories(kolva_${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>
+                                                     $<INSTALL_INTERFACE:${KOLVA_PACKAGE_INCLUDEDIR}>)
+    target_compile_features(kolva_${name} PUBLIC cxx_std_20)
     target_compile_options(kolva_${name} PRIVATE ${KOLVA_WARNINGS})
     target_link_libraries(kolva_${name} PUBLIC ${ARG_DEPS})
+    if(NOT ARG_INTERNAL)
+        file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+        list(FILTER headers EXCLUDE REGEX "_p\\.h$")
+        target_sources(kolva_${name} PUBLIC
+            FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR}/src FILES ${headers})
+        kolva_export_library(kolva_${name})
+    endif()
 endfunction()
 
 # kolva_link_leak_suppressions(<target>)

@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages that a job needs (as root or through sudo):
 #
 #     scripts/bootstrap.sh demo      the release programs of the demo
-#     scripts/bootstrap.sh package   those and the Debian packaging tools
+#     scripts/bootstrap.sh package   those, the Debian packaging tools and Doxygen (the API reference)
 #     scripts/bootstrap.sh test      everything the tests, the sanitizers and the fuzzing need
 #     scripts/bootstrap.sh bench     the tests' packages and the benchmarks' peers
 set -euo pipefail
@@ -15,7 +15,7 @@ packages=(
 )
 case "$job" in
 demo) ;;
-package) packages+=(dpkg-dev file lintian) ;;
+package) packages+=(dpkg-dev file lintian doxygen) ;;
 test | bench)
     packages+=(
         libgtest-dev libgmock-dev libsqliteodbc odbc-postgresql postgresql osslsigncode xvfb

@@ -7,7 +7,7 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/StringList.h"
 #include "xml/XMLMapper.h"
-#include "xml/XReadTree.h"
+#include "xml/XReadTree_p.h"
 #include "xml/xnode.h"
 
 #include <cstddef>

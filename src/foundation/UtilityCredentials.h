@@ -3,7 +3,7 @@
 // exchange run in this process, and the credentials are valid exactly when the accepting side
 // takes the client's final token. The accounts are those of the NTLM account store (setting
 // NtlmAccountStore, see platform/accounts/NtlmAccountStore.h). The exchange goes through the
-// security library, which a program has when it links kolva_security_library (the NTLM package
+// security library, which a program has when it links kolva_accounts (the NTLM package
 // of platform/accounts); without it every check fails as with a missing library.
 
 #include "platform/rtl/String.h"

@@ -3,7 +3,7 @@
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Strings.h"
 #include "xml/Components_p.h"
-#include "xml/XReadTree.h"
+#include "xml/XReadTree_p.h"
 
 #include <utility>
 

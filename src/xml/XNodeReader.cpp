@@ -1,6 +1,6 @@
 #include "xml/XNodeReader.h"
 
-#include "xml/XReadTree.h"
+#include "xml/XReadTree_p.h"
 #include "xml/xnode_p.h"
 
 #include <iterator>

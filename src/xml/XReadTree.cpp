@@ -1,7 +1,6 @@
-#include "xml/XReadTree.h"
-
 #include "xml/XNodeReader.h"
-#include "xml/XNodeWriter.h"
+#include "xml/XNodeWriter_p.h"
+#include "xml/XReadTree_p.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "platform/rtl/Exception.h"
 #include "xml/XNodeReader.h"
-#include "xml/XNodeWriter.h"
+#include "xml/XNodeWriter_p.h"
 #include "xml/xnode_p.h"
 
 using xml::Line;

@@ -1,7 +1,7 @@
 // The mapper's read-only tree against the published node tree, on random texts of the dialect
 // and on edited object XML: the same tags, bodies, attributes, children, values and text.
 
-#include "xml/XReadTree.h"
+#include "xml/XReadTree_p.h"
 #include "xml/xnode.h"
 
 #include <gtest/gtest.h>

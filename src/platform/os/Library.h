@@ -1,7 +1,7 @@
 #pragma once
 // Loading a library by its Windows name and finding its exports, as LoadLibrary and
 // GetProcAddress do. A name the program has a built-in library for gives that one (a program that
-// links kolva_security_library has the security libraries "Secur32.dll" and "security.dll" of the
+// links kolva_accounts has the security libraries "Secur32.dll" and "security.dll" of the
 // in-process NTLM provider, platform/accounts); any other name is a shared object found the way
 // dlopen finds it.
 

@@ -2,7 +2,7 @@
 // The Security Support Provider Interface as the system's programs reach it: the function table
 // of the 8-bit variants that a security library's InitSecurityInterfaceA hands out, with the
 // handles, buffers and identity block the calls take. Load the library with os::Library
-// ("Secur32.dll" or "security.dll"); a program has it when it links kolva_security_library
+// ("Secur32.dll" or "security.dll"); a program has it when it links kolva_accounts
 // (platform/accounts). Its one package is "NTLM", an in-process NTLMv2 provider: the client side
 // presents an identity block; the accepting side checks the account against the account store
 // (platform/accounts/NtlmAccountStore.h). Every call reports through its status; none raises.

@@ -1,4 +1,4 @@
-// The security libraries built into a program that links kolva_security_library, beside the
+// The security libraries built into a program that links kolva_accounts, beside the
 // shared objects os::Library loads by their paths.
 
 #include "platform/os/Library.h"
