@@ -14,7 +14,8 @@ String OpenReport(const String& fileName, const String& oldCopy) {
         return os::SysErrorMessage(error);
 
     // As ShellExecute: ShellResult::Started (above 32) when it went, else the reason.
-    const quintptr result = os::ShellExecute(QStringLiteral("open"), fileName, String(), String(), 1);
+    const quintptr result =
+        os::ShellExecute(QStringLiteral("open"), fileName, String(), String(), 1);
     if (result > 32)
         return String();
     return QStringLiteral("niet geopend (%1)").arg(result);

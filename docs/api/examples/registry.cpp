@@ -2,6 +2,7 @@
 // scripts/consumer-check.sh.
 
 #include "platform/registry/Registry.h"
+
 #include "platform/registry/Settings.h"
 
 // Keeps the file last opened for the user; answers the update server the machine is set to.
