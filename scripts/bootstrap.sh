@@ -19,7 +19,7 @@ package) packages+=(dpkg-dev file lintian doxygen) ;;
 test | bench)
     packages+=(
         libgtest-dev libgmock-dev libsqliteodbc odbc-postgresql postgresql osslsigncode xvfb
-        clang libclang-rt-14-dev clang-format-14
+        clang libclang-rt-14-dev clang-format-14 ca-certificates
     )
     [ "$job" = test ] || packages+=(libbenchmark-dev libtinyxml2-dev libpugixml-dev libcereal-dev)
     ;;

@@ -95,13 +95,22 @@ String SocketCause(const EHttpSocketError& e) {
 }
 
 String TlsCause(const EHttpTlsError& e) {
-    if (e.VerifyResult() != 0)
-        return QStringLiteral("beveiligde verbinding (TLS) mislukt: het certificaat van de server "
-                              "is geweigerd: ") +
-               os::CertificateErrorText(e.VerifyResult());
-    return QStringLiteral("beveiligde verbinding (TLS) mislukt (melding van de TLS-bibliotheek: "
-                          "%1)")
-        .arg(e.Message());
+    const String lead = QStringLiteral("beveiligde verbinding (TLS) mislukt: ");
+    switch (e.Failure()) {
+    case EHttpTlsError::TFailure::tfServerCertificate:
+        return lead + QStringLiteral("het certificaat van de server is geweigerd") +
+               (e.VerifyResult() != 0
+                    ? QStringLiteral(": ") + os::CertificateErrorText(e.VerifyResult())
+                    : String());
+    case EHttpTlsError::TFailure::tfTrustStore:
+        return lead + QStringLiteral("de vertrouwde certificaten van het systeem zijn niet te "
+                                     "lezen (is het pakket ca-certificates geïnstalleerd?)");
+    case EHttpTlsError::TFailure::tfHandshake:
+        break;
+    }
+    return lead + QStringLiteral("geen beveiligde verbinding met de server (melding van de "
+                                 "TLS-bibliotheek: %1)")
+                      .arg(e.Message());
 }
 
 String Cause(const std::exception& failure) {

@@ -361,18 +361,20 @@ void THttpClient::Perform(const String& url, bool head, QIODevice* stream, const
                                                                          : TFailure::sfTransfer;
         throw EHttpSocketError(int(osError), message, failure);
     }
-    case CURLE_PEER_FAILED_VERIFICATION: {
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS: {
         long verifyResult = 0;
         curl.easy_getinfo(e, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
-        throw EHttpTlsError(CurlText(result, t.errorBuffer), int(verifyResult));
+        throw EHttpTlsError(CurlText(result, t.errorBuffer),
+                            EHttpTlsError::TFailure::tfServerCertificate, int(verifyResult));
     }
+    case CURLE_SSL_CACERT_BADFILE:
+        throw EHttpTlsError(CurlText(result, t.errorBuffer), EHttpTlsError::TFailure::tfTrustStore);
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
         throw EHttpTlsError(CurlText(result, t.errorBuffer));
     case CURLE_OPERATION_TIMEDOUT:
         if (!t.connected)

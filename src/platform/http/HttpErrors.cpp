@@ -7,8 +7,8 @@ EHttpProtocolError::EHttpProtocolError(int errorCode, const String& message,
 EHttpSocketError::EHttpSocketError(int lastError, const String& message, TFailure failure)
     : EHttpError(message), lastError_(lastError), failure_(failure) {}
 
-EHttpTlsError::EHttpTlsError(const String& message, int verifyResult)
-    : EHttpError(message), verifyResult_(verifyResult) {}
+EHttpTlsError::EHttpTlsError(const String& message, TFailure failure, int verifyResult)
+    : EHttpError(message), failure_(failure), verifyResult_(verifyResult) {}
 
 EHttpBodyTooLarge::EHttpBodyTooLarge(const String& message, qint64 limit)
     : EHttpError(message), limit_(limit) {}

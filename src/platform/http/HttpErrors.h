@@ -62,14 +62,23 @@ KOLVA_DECLARE_EXCEPTION(EHttpConnectionClosed, EHttpError)
 // The secure connection could not be made or trusted (an https address): handshake, certificate.
 class EHttpTlsError : public EHttpError {
 public:
+    enum class TFailure {
+        tfHandshake,         // no secure connection came about with the server
+        tfServerCertificate, // the server's certificate was refused; VerifyResult() says why
+        tfTrustStore,        // the system's trusted certificates could not be read
+    };
+
     // `verifyResult` is the result of checking the server's certificate (OpenSSL's
-    // X509_V_ERR_* code) when that check refused it, else 0.
-    explicit EHttpTlsError(const String& message, int verifyResult = 0);
+    // X509_V_ERR_* code) for tfServerCertificate, else 0.
+    explicit EHttpTlsError(const String& message, TFailure failure = TFailure::tfHandshake,
+                           int verifyResult = 0);
     String ClassName() const override { return QStringLiteral("EHttpTlsError"); }
 
+    TFailure Failure() const { return failure_; }
     int VerifyResult() const { return verifyResult_; }
 
 private:
+    TFailure failure_;
     int verifyResult_;
 };
 // The call was stopped through THttpClient::Abort.
