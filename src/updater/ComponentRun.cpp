@@ -1,11 +1,10 @@
-#include "updater/ComponentRun.h"
-
 #include "foundation/Debug.h"
 #include "foundation/UtilityProcess.h"
 #include "platform/os/ChildProcess.h"
 #include "platform/os/Shell.h"
 #include "platform/registry/Settings.h"
 #include "platform/rtl/FileName.h"
+#include "updater/ComponentRun_p.h"
 
 namespace vantu {
 

@@ -1,5 +1,3 @@
-#include "updater/VantuFiles.h"
-
 #include "foundation/Debug.h"
 #include "platform/os/FileErrorText.h"
 #include "platform/registry/Settings.h"
@@ -7,6 +5,7 @@
 #include "platform/rtl/FileName.h"
 #include "updater/ComponentIdentity.h"
 #include "updater/SignedDownload.h"
+#include "updater/VantuFiles_p.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -8,10 +8,10 @@
 #include "platform/registry/Settings.h"
 #include "platform/rtl/FileName.h"
 #include "platform/signing/CodeSignature.h"
-#include "updater/ComponentRun.h"
+#include "updater/ComponentRun_p.h"
 #include "updater/FolderTrust.h"
 #include "updater/SignedDownload.h"
-#include "updater/VantuFiles.h"
+#include "updater/VantuFiles_p.h"
 #include "updater/WaitThreads.h"
 #include "updater/u_VantuPrep.h"
 

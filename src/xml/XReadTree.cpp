@@ -1,4 +1,4 @@
-#include "xml/XNodeReader.h"
+#include "xml/XNodeReader_p.h"
 #include "xml/XNodeWriter_p.h"
 #include "xml/XReadTree_p.h"
 

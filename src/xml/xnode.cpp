@@ -1,5 +1,5 @@
 #include "platform/rtl/Exception.h"
-#include "xml/XNodeReader.h"
+#include "xml/XNodeReader_p.h"
 #include "xml/XNodeWriter_p.h"
 #include "xml/xnode_p.h"
 

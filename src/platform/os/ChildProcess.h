@@ -25,7 +25,7 @@ CommandLine ParseCommandLine(const String& commandLine);
 
 // The executable file `program` names, as CreateProcess looks for it: a name with a folder is
 // taken as it is (against the current folder when relative); a bare name is looked for in the
-// program's own folder, then along PATH (see ProgramSearch.h). When nothing is found and the name
+// program's own folder, then along PATH (see ProgramSearch_p.h). When nothing is found and the name
 // has no extension, the same name with ".exe" is tried. Returns 0 and sets `path`, else a Windows
 // error code: 2 file not found, 3 path not found, 5 access denied (a folder or a file without
 // execute permission).

@@ -1,4 +1,4 @@
-#include "platform/os/FaultProbe.h"
+#include "platform/os/FaultProbe_p.h"
 #include "platform/os/SystemInfo.h"
 
 #include <ucontext.h>

@@ -1,6 +1,6 @@
 #include "platform/os/ChildProcess.h"
 #include "platform/os/CurrentProcess.h"
-#include "platform/os/ProgramSearch.h"
+#include "platform/os/ProgramSearch_p.h"
 #include "platform/os/Shell.h"
 #include "platform/os/SystemError.h"
 

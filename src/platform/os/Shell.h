@@ -35,7 +35,7 @@ QStringList SplitCommandLine(const String& commandLine);
 // executable file is started through pkexec. The process runs in its own session, in
 // `directory` when given, else in the current folder, inheriting no descriptors beyond the
 // standard three. A file name without a folder is looked for in that folder first, then
-// (programs only) along PATH as ProgramSearch.h searches it, where xdg-open and pkexec are looked
+// (programs only) along PATH as ProgramSearch_p.h searches it, where xdg-open and pkexec are looked
 // for too; a relative path is taken against that folder. Does not wait for the started program; its
 // process is reaped when it ends. `showCmd` (the Windows show mode) has no meaning here and is
 // ignored. Returns ShellResult::Started on success, else FileNotFound, PathNotFound (also for a

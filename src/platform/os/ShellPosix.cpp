@@ -1,4 +1,4 @@
-#include "platform/os/ProgramSearch.h"
+#include "platform/os/ProgramSearch_p.h"
 #include "platform/os/Shell.h"
 #include "platform/os/SystemError.h"
 
