@@ -2,12 +2,11 @@
 
 #include "platform/http/HttpClient.h"
 #include "platform/http/HttpErrors.h"
-#include "platform/os/FileErrorText.h"
+#include "platform/os/ErrorText.h"
 #include "platform/registry/Settings.h"
 #include "platform/signing/OpenSslErrors.h"
 
 #include <QUrl>
-#include <cerrno>
 #include <initializer_list>
 
 String UpdateServerBase() {
@@ -78,19 +77,8 @@ String SocketCause(const EHttpSocketError& e) {
     case TFailure::sfTransfer:
         break;
     }
-    switch (e.LastError()) {
-    case ECONNREFUSED:
-        return QStringLiteral("verbinding geweigerd");
-    case ENETUNREACH:
-    case EHOSTUNREACH:
-        return QStringLiteral("netwerk of server onbereikbaar");
-    case ECONNRESET:
-        return QStringLiteral("verbinding verbroken door de andere kant");
-    default:
-        break;
-    }
     if (e.LastError() != 0)
-        return QStringLiteral("netwerkfout: ") + os::ErrnoText(e.LastError());
+        return os::ErrnoText(e.LastError());
     return QStringLiteral("netwerkfout (%1)").arg(e.Message());
 }
 

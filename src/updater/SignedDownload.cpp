@@ -1,6 +1,6 @@
 #include "updater/SignedDownload.h"
 
-#include "platform/os/FileErrorText.h"
+#include "platform/os/ErrorText.h"
 #include "platform/os/FileOps.h"
 #include "platform/os/WriteOut.h"
 

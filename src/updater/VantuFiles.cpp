@@ -1,5 +1,5 @@
 #include "foundation/Debug.h"
-#include "platform/os/FileErrorText.h"
+#include "platform/os/ErrorText.h"
 #include "platform/registry/Settings.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FileName.h"

@@ -1,5 +1,5 @@
 #include "ComponentSigner.h"
-#include "platform/os/FileErrorText.h"
+#include "platform/os/ErrorText.h"
 #include "platform/rtl/Exception.h"
 #include "platform/signing/CodeSignature.h"
 

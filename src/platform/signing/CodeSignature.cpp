@@ -1,6 +1,6 @@
 #include "platform/signing/CodeSignature.h"
 
-#include "platform/os/FileErrorText.h"
+#include "platform/os/ErrorText.h"
 #include "platform/registry/InstallPaths.h"
 #include "platform/registry/Settings.h"
 #include "platform/signing/CodeSignature_p.h"

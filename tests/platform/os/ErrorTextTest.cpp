@@ -1,13 +1,14 @@
 // What the log and the tools say of a failed file operation: Dutch, whatever words Qt and the C
 // library use, on real failures in a temporary folder (root included: none depends on rights).
 
-#include "platform/os/FileErrorText.h"
+#include "platform/os/ErrorText.h"
 
 #include "support/TestEnvironment.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -91,10 +92,12 @@ TEST(FileErrorText, NoErrorIsNoText) {
     EXPECT_EQ(os::FileErrorText(file), QString());
 }
 
-TEST(FileErrorText, ErrorNumbersReadInDutchAndUnknownOnesByNumber) {
+TEST(ErrnoText, ReadsInDutchAndUnknownNumbersKeepTheSystemsText) {
     EXPECT_EQ(os::ErrnoText(ENOSPC), QStringLiteral("de schijf is vol"));
     EXPECT_EQ(os::ErrnoText(EACCES), QStringLiteral("geen toegang"));
-    EXPECT_EQ(os::ErrnoText(ENOTSOCK), QStringLiteral("systeemfout %1").arg(ENOTSOCK));
+    EXPECT_EQ(os::ErrnoText(ECONNREFUSED), QStringLiteral("verbinding geweigerd"));
+    EXPECT_EQ(os::ErrnoText(ENOTSOCK),
+              QStringLiteral("systeemfout %1 (%2)").arg(ENOTSOCK).arg(std::strerror(ENOTSOCK)));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "platform/os/FileErrorText.h"
+#include "platform/os/ErrorText.h"
 
 #include <QFileDevice>
 #include <QHash>
@@ -16,7 +16,8 @@ struct ErrnoCause {
     const char16_t* dutch;
 };
 
-// The causes a file operation meets in practice; the rest reads as "systeemfout <number>".
+// The causes a file operation or a connection meets in practice; the rest reads as
+// "systeemfout <number> (...)".
 constexpr ErrnoCause kCauses[] = {
     {ENOENT, "No such file or directory", u"het bestand of de map bestaat niet"},
     {EACCES, "Permission denied", u"geen toegang"},
@@ -42,6 +43,14 @@ constexpr ErrnoCause kCauses[] = {
     {EAGAIN, "Resource temporarily unavailable", u"tijdelijk niet beschikbaar"},
     {EINVAL, "Invalid argument", u"ongeldige waarde"},
     {ESTALE, "Stale file handle", u"het bestand op de netwerkschijf is niet meer geldig"},
+    {ECONNREFUSED, "Connection refused", u"verbinding geweigerd"},
+    {ENETUNREACH, "Network is unreachable", u"netwerk of server onbereikbaar"},
+    {EHOSTUNREACH, "No route to host", u"netwerk of server onbereikbaar"},
+    {ECONNRESET, "Connection reset by peer", u"verbinding verbroken door de andere kant"},
+    {ECONNABORTED, "Software caused connection abort", u"verbinding afgebroken"},
+    {ETIMEDOUT, "Connection timed out", u"de verbinding kreeg geen antwoord"},
+    {EPIPE, "Broken pipe", u"de andere kant heeft de verbinding gesloten"},
+    {ENETDOWN, "Network is down", u"het netwerk is uitgeschakeld"},
 };
 
 // Texts Qt words itself for its file operations, whole or before ": <cause>".
@@ -119,7 +128,9 @@ String ErrnoText(int error) {
     for (const ErrnoCause& cause : kCauses)
         if (cause.error == error)
             return Dutch(cause.dutch);
-    return QStringLiteral("systeemfout %1").arg(error);
+    return QStringLiteral("systeemfout %1 (%2)")
+        .arg(error)
+        .arg(String::fromLocal8Bit(std::strerror(error)));
 }
 
 String FileErrorText(const QFileDevice& file) {

@@ -1,7 +1,7 @@
 #pragma once
-// Dutch texts for what goes wrong with files, for the log and the tools' messages: the C
-// library and Qt word their errors in English (or in the locale's language), and an
-// administrator reads Dutch everywhere else.
+// Dutch texts for what goes wrong with files and connections, for the log and the tools'
+// messages: the C library and Qt word their errors in English (or in the locale's language), and
+// an administrator reads Dutch everywhere else.
 
 #include "platform/rtl/String.h"
 
@@ -9,8 +9,9 @@ class QFileDevice;
 
 namespace os {
 
-// The cause behind a system error number, in Dutch ("geen toegang" for EACCES); a number
-// without a Dutch text gives "systeemfout <number>".
+// The cause behind a system error number, in Dutch ("geen toegang" for EACCES, "verbinding
+// geweigerd" for ECONNREFUSED); a number without a Dutch text gives "systeemfout <number>" with
+// the C library's text in parentheses, so that nothing is lost.
 String ErrnoText(int error);
 
 // Why the last operation on `file` failed, in Dutch: the cause Qt reported ("de schijf is vol"),
