@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -82,26 +83,52 @@ bool IsAsciiHexDigit(QChar c) {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
-// A REG_DWORD comes from "dword:" and up to eight hexadecimal digits that spell its value.
+// The file's lines, broken where the parser breaks them: CR LF, CR or LF.
+QList<QStringView> Lines(const String& text) {
+    QList<QStringView> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n')
+            continue;
+        lines.append(QStringView(text).sliced(start, i - start));
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    lines.append(QStringView(text).sliced(start));
+    return lines;
+}
+
+// Whether `line` holds "dword:" and up to eight hexadecimal digits that spell `value`.
+bool SpellsDword(QStringView line, quint32 value) {
+    for (qsizetype at = line.indexOf(u"dword:", 0, Qt::CaseInsensitive); at >= 0;
+         at = line.indexOf(u"dword:", at + 1, Qt::CaseInsensitive)) {
+        qsizetype end = at + 6;
+        while (end < line.size() && IsAsciiHexDigit(line[end]))
+            ++end;
+        bool ok = false;
+        if (end > at + 6 && end - at - 6 <= 8 &&
+            line.mid(at + 6, end - at - 6).toUInt(&ok, 16) == value && ok)
+            return true;
+    }
+    return false;
+}
+
+// A REG_DWORD comes from its own line: "dword:" and the hexadecimal digits of its value, or
+// its four bytes as "hex(4):" (its bytes the round trip has already compared).
 void CheckDwordsSpelled(const String& text, const std::vector<RegFileItem>& items) {
+    static const QRegularExpression hex4(QStringLiteral("hex\\(0*4\\):"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QList<QStringView> lines = Lines(text);
     for (const RegFileItem& item : items) {
         if (item.kind != RegFileItem::Value || item.value.type != REG_DWORD ||
             item.value.data.size() != 4)
             continue;
+        fuzz::Check(item.line >= 1 && item.line <= lines.size(), "a value names its line");
+        const QStringView line = lines[item.line - 1];
         const quint32 value = qFromLittleEndian<quint32>(item.value.data.constData());
-        bool spelled = false;
-        for (qsizetype at = text.indexOf(QStringLiteral("dword:"), 0, Qt::CaseInsensitive);
-             at >= 0 && !spelled;
-             at = text.indexOf(QStringLiteral("dword:"), at + 1, Qt::CaseInsensitive)) {
-            qsizetype end = at + 6;
-            while (end < text.size() && IsAsciiHexDigit(text[end]))
-                ++end;
-            bool ok = false;
-            spelled = end > at + 6 && end - at - 6 <= 8 &&
-                      text.mid(at + 6, end - at - 6).toUInt(&ok, 16) == value && ok;
-        }
-        if (!spelled)
-            fuzz::Fail("a dword value is spelled in hexadecimal digits", QString::number(value, 16),
+        if (!SpellsDword(line, value) && !hex4.match(line).hasMatch())
+            fuzz::Fail("a dword value is spelled on its line", QString::number(value, 16),
                        Describe(item));
     }
 }
