@@ -1,8 +1,8 @@
 #include "platform/signing/OpenSslErrors.h"
 
+#include "platform/os/ErrorText.h"
 #include "platform/rtl/Format.h"
 
-#include <cerrno>
 #include <openssl/err.h>
 #include <openssl/ess.h>
 #include <openssl/evp.h>
@@ -115,15 +115,8 @@ String OpenSslErrorText() {
 String OpenSslErrorText(unsigned long code) {
     const int library = ERR_GET_LIB(code);
     const int reason = ERR_GET_REASON(code);
-    if (library == ERR_LIB_SYS) {
-        if (reason == ENOENT)
-            return u"het bestand bestaat niet"_s;
-        if (reason == EACCES || reason == EPERM)
-            return u"geen toegang tot het bestand"_s;
-        if (reason == EISDIR)
-            return u"dit is een map"_s;
-        return Format(u"systeemfout %d"_s, {reason});
-    }
+    if (library == ERR_LIB_SYS) // the reason is the errno of a file OpenSSL opened
+        return ErrnoText(reason);
     for (const LibraryReason& r : kReasons)
         if ((r.library == library || r.library == ERR_LIB_NONE) && r.reason == reason)
             return String::fromUtf16(r.text);

@@ -11,6 +11,7 @@
 #include "support/updater/ThrowawayCa.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <openssl/bio.h>
 #include <openssl/err.h>
 #include <vector>
 
@@ -370,6 +372,13 @@ TEST_F(CodeSignatureTest, ReasonsAreDutch) {
     EXPECT_EQ(os::CertificateErrorText(9999), QStringLiteral("certificaatfout 9999"));
     EXPECT_EQ(os::OpenSslErrorText(ERR_PACK(ERR_LIB_ASN1, 0, 4000)),
               QStringLiteral("OpenSSL-fout 06800FA0"));
+    // A file OpenSSL cannot open says the system's cause.
+    ERR_clear_error();
+    EXPECT_EQ(
+        BIO_new_file(QFile::encodeName(pki_->dir.filePath(QStringLiteral("missing.pem"))), "r"),
+        nullptr);
+    EXPECT_EQ(os::OpenSslErrorText(), QStringLiteral("het bestand of de map bestaat niet"));
+    ERR_clear_error();
 }
 
 TEST_F(CodeSignatureTest, WithoutTrustAnchorsNothingVerifies) {

@@ -114,18 +114,11 @@ HttpAnswer HttpAnswer::Make(Mode mode) {
 
 LoopbackHttpServer::LoopbackHttpServer(HttpAnswer answer, quint16 port)
     : answer_(std::move(answer)) {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int one = 1;
-    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr = Loopback(port);
-    if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listenFd_, 16) != 0) {
+    listenFd_ = ListenOnLoopback(port, port_);
+    if (listenFd_ < 0) {
         ReportServerTrouble(std::string("loopback server cannot listen: ") + strerror(errno));
         return;
     }
-    socklen_t len = sizeof addr;
-    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
         ReportServerTrouble("loopback server cannot make its wake pipe");
@@ -267,6 +260,25 @@ void LoopbackHttpServer::serve(int fd) {
     std::lock_guard lock(mutex_);
     openFds_.removeOne(fd);
     ::close(fd);
+}
+
+int ListenOnLoopback(quint16 port, quint16& boundPort) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr = Loopback(port);
+    socklen_t len = sizeof addr;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    boundPort = ntohs(addr.sin_port);
+    return fd;
 }
 
 quint16 UnusedLoopbackPort() {

@@ -92,6 +92,9 @@ private:
     std::thread acceptor_;
 };
 
+// A socket listening on 127.0.0.1 at `port` (0: an ephemeral one), with the port it got in
+// `boundPort`; -1, errno saying why, when it cannot listen.
+int ListenOnLoopback(quint16 port, quint16& boundPort);
 // A loopback port on which nothing listens: a connection to it is refused.
 quint16 UnusedLoopbackPort();
 

@@ -1,11 +1,10 @@
 #include "support/http/LoopbackTlsServer.h"
 
+#include "support/http/LoopbackHttpServer.h"
 #include "support/http/ServerTrouble.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
-#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -49,18 +48,11 @@ LoopbackTlsServer::LoopbackTlsServer() : context_(std::make_unique<Context>()) {
         ReportServerTrouble("TLS server cannot make its certificate");
         return;
     }
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listenFd_, 4) != 0) {
+    listenFd_ = ListenOnLoopback(0, port_);
+    if (listenFd_ < 0) {
         ReportServerTrouble(std::string("TLS server cannot listen: ") + std::strerror(errno));
         return;
     }
-    socklen_t length = sizeof addr;
-    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &length);
-    port_ = ntohs(addr.sin_port);
     acceptor_ = std::thread([this] { acceptLoop(); });
 }
 
